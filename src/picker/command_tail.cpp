@@ -1,0 +1,31 @@
+// Reading, testing and splitting the command tail.
+#include "picker/command_tail.h"
+
+#include "system/services.h"
+
+void read_command_tail(TailText& tail) {
+    uint8_t at = 0;
+    while (at < 127 && dos::tail_byte(at) == ' ') ++at;
+    tail.length = 0;
+    for (; at < 127 && tail.length < 126; ++at) {
+        uint8_t c = dos::tail_byte(at);
+        if (c == '\r' || c == 0) break;
+        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+        tail.bytes[tail.length++] = static_cast<char>(c);
+    }
+}
+
+bool split_command_tail(const TailText& tail, TailText& source, TailText& output) {
+    uint16_t blank = 0;
+    while (blank < tail.length && tail.bytes[blank] != ' ') ++blank;
+    if (blank == tail.length) return false;
+    source.length = output.length = 0;
+    append(source, tail.bytes, blank);
+    append(output, tail.bytes + blank + 1, static_cast<uint16_t>(tail.length - blank - 1));
+    return true;
+}
+
+bool is_usage_request(const TailText& tail) {
+    return (tail.length == 1 && tail.bytes[0] == '?') ||
+           (tail.length == 2 && tail.bytes[0] == '/' && tail.bytes[1] == '?');
+}

@@ -1,0 +1,14 @@
+// The command tail: read from the program segment prefix, normalised, and split at its first blank.
+#pragma once
+#include "system/text.h"
+
+using TailText = Text<126>;
+
+// Leading blanks skipped, up to the first CR or NUL, a to z upper-cased.
+void read_command_tail(TailText& tail);
+
+// Splits at the first blank into the source directory and the output name; false when there is none.
+bool split_command_tail(const TailText& tail, TailText& source, TailText& output);
+
+// The usage request: exactly "?" or "/?".
+bool is_usage_request(const TailText& tail);

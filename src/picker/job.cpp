@@ -1,0 +1,72 @@
+// The job road.
+#include "picker/job.h"
+
+#include "picker/listing.h"
+#include "picker/random.h"
+#include "system/command_line.h"
+#include "system/console.h"
+
+namespace {
+
+constexpr char listing_name[] = "random";
+constexpr uint16_t counting_handle = 1, picking_handle = 2;
+
+void append_text(CommandText& command, const char* text) {
+    uint16_t length = 0;
+    while (text[length]) ++length;
+    append(command, text, length);
+}
+
+// Lines in the listing, plus one.
+uint32_t count_lines() {
+    listing::open(counting_handle, listing_name);
+    uint32_t count = 1;
+    static Line scratch;
+    while (!listing::at_end(counting_handle)) {
+        listing::read_line(counting_handle, scratch);
+        ++count;
+    }
+    listing::close(counting_handle);
+    return count;
+}
+
+}  // namespace
+
+uint32_t pick_line(uint32_t count) {
+    if (count <= 1) return 0;
+    uint32_t line;
+    do line = random_generator::draw(count, random_generator::next());
+    while (line == count);
+    return line;
+}
+
+void run_job(const TailText& source, const TailText& output) {
+    static CommandText command;
+    command.length = 0;
+    append_text(command, "DIR ");
+    append(command, source);
+    append_text(command, "\\*.* /b>random");
+    run_command_line(command);
+
+    uint32_t line = pick_line(count_lines());
+
+    static Line picked;
+    picked.length = 0;
+    listing::open(picking_handle, listing_name);
+    for (uint32_t i = 0; i < line; ++i) listing::read_line(picking_handle, picked);
+    if (picked.empty()) return;
+
+    command.length = 0;
+    append_text(command, "copy ");
+    append(command, source);
+    append_text(command, "\\");
+    append(command, picked);
+    append_text(command, " ");
+    append(command, output);
+    run_command_line(command);
+
+    console::print_line("", 0);
+    console::set_colour(10);
+    command.bytes[0] = 'C';  // the confirmation is the copy command with a capital C
+    console::print_line(command.bytes, command.length);
+}

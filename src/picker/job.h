@@ -1,0 +1,12 @@
+// The job: list the source directory into "random", count its lines, draw one fairly, copy it to
+// the output name and confirm.
+#pragma once
+#include <stdint.h>
+
+#include "picker/command_tail.h"
+
+// Draws a line from 1 to names (count - 1) with every line equally likely; 0 for no names.
+// A draw of count stands for no line, and is drawn again.
+uint32_t pick_line(uint32_t count);
+
+void run_job(const TailText& source, const TailText& output);

@@ -1,0 +1,97 @@
+// The main sequence: trap, banner, seed, the four roads and the clean-up.
+#include "picker/program.h"
+
+#include "picker/command_tail.h"
+#include "picker/job.h"
+#include "picker/listing.h"
+#include "picker/random.h"
+#include "system/console.h"
+#include "system/file_failure.h"
+#include "system/full_path.h"
+#include "system/memory.h"
+#include "system/services.h"
+#include "system/system_state.h"
+#include "system/trap.h"
+
+namespace {
+
+constexpr char banner[] = "Quorbel v3.03    by QXV";
+constexpr char usage[] = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
+constexpr char no_output[] = "No Output filename";
+
+template <uint16_t N>
+void print(const char (&text)[N]) {
+    console::print_line(text, N - 1);
+}
+
+void print_empty() { console::print_line("", 0); }
+
+[[noreturn]] void end_ordinary() {
+    listing::release_all();
+    system_state::put_back();
+    dos::end_program(0);
+}
+
+// An ordinary file "random" in the current directory, found and deleted.
+__attribute__((noinline)) bool random_file_found(char* path) {
+    full_path("random", path);
+    dos::FindData found;
+    if (!dos::find_first(path, 0, &found).failed) return (found.attribute & 0x1E) == 0;
+    Failure failure;
+    if (critical_failure(failure)) trap::fail_step(failure);
+    return false;
+}
+
+__attribute__((noinline)) void delete_random(const char* path) {
+    if (listing::any_open()) trap::fail_step(Failure::file_already_open);
+    dos::Result r = dos::remove(path);
+    if (!r.failed) return;
+    Failure failure;
+    if (critical_failure(failure)) trap::fail_step(failure);
+    trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
+}
+
+[[noreturn]] void clean_up() {
+    listing::close(2);
+    listing::close(1);
+    char path[full_path_size];
+    if (random_file_found(path)) delete_random(path);
+    end_ordinary();
+}
+
+}  // namespace
+
+void main_sequence() {
+    trap::armed = true;
+    if (__builtin_setjmp(trap::target) == 0) {
+        console::set_colour(13);
+        print_empty();
+        print(banner);
+        print_empty();
+        random_generator::seed(dos::time_of_day());
+
+        static TailText tail, source, output;
+        read_command_tail(tail);
+        if (!tail.empty()) {
+            if (is_usage_request(tail)) {
+                print_empty();
+                console::set_colour(3);
+                print(usage);
+                print_empty();
+                end_ordinary();
+            }
+            if (split_command_tail(tail, source, output))
+                run_job(source, output);
+            else
+                print(no_output);
+        }
+    }
+    clean_up();
+}
+
+void program_start() {
+    memory::shrink_at_start();
+    console::start();
+    system_state::take_over();
+    main_sequence();
+}

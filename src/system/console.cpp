@@ -1,0 +1,162 @@
+// The console: video memory, the text area scrolling above the kept last row, the hidden cursor.
+#include "system/console.h"
+
+#include "system/services.h"
+
+namespace console {
+
+bool stdin_is_console;
+bool stdout_is_console;
+
+namespace {
+
+constexpr uint16_t hidden_cursor = 0x2000;
+
+// The display as the console set it up; a command that changes it makes the console set it up again.
+struct Display {
+    uint8_t mode, columns, rows, page, equipment;
+    uint16_t segment, page_start;
+};
+
+Display display;
+uint16_t start_shape;
+uint8_t attribute = 7;
+uint8_t row, column;  // 0-based; column == columns after a byte in the last column
+bool written;
+
+bool is_console(uint16_t handle) {
+    dos::Result info = dos::device_info(handle);
+    return !info.failed && (info.value & 0x80) && (info.value & 0x03);
+}
+
+uint8_t rows_now() {
+    uint8_t rows = dos::text_rows();
+    return rows ? rows : 25;
+}
+
+void read_display() {
+    dos::VideoState state = dos::video_state();
+    display.mode = state.mode;
+    display.columns = state.columns;
+    display.page = state.page;
+    display.rows = rows_now();
+    display.equipment = dos::equipment_byte();
+    display.segment = state.mode == 7 ? 0xB000 : 0xB800;
+    display.page_start = dos::page_offset();
+}
+
+uint8_t last_text_row() { return static_cast<uint8_t>(display.rows - 2); }
+
+void place_cursor() { dos::set_cursor_position(display.page, row, column); }
+
+// Down one row; from the bottom of the text area (or the last row) the text area scrolls.
+void next_row() {
+    column = 0;
+    if (row >= last_text_row()) {
+        dos::scroll_up(attribute, last_text_row(), static_cast<uint8_t>(display.columns - 1));
+        row = last_text_row();
+    } else {
+        ++row;
+    }
+}
+
+void line_end() {
+    next_row();
+    place_cursor();
+}
+
+void first_write() {
+    written = true;
+    dos::set_cursor_shape(hidden_cursor);
+    if (row > last_text_row()) next_row();
+}
+
+void put_byte(uint8_t c) {
+    if (c == '\r' || c == '\n') return line_end();
+    if (column >= display.columns) next_row();
+    uint16_t cell_index = static_cast<uint16_t>(row * display.columns + column);
+    dos::put_cell(display.segment, static_cast<uint16_t>(display.page_start + cell_index * 2),
+                  static_cast<uint16_t>(attribute << 8 | c));
+    ++column;
+}
+
+void write_plain(const char* text, uint16_t length) {
+    uint16_t run = 0;
+    for (uint16_t i = 0; i < length; ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        dos::write_stdout(text + run, static_cast<uint16_t>(i - run));
+        dos::write_stdout("\r\n", 2);
+        run = static_cast<uint16_t>(i + 1);
+    }
+    dos::write_stdout(text + run, static_cast<uint16_t>(length - run));
+    dos::write_stdout("\r\n", 2);
+}
+
+// The console's own mode, rows and page, after a command changed them; the screen is cleared.
+void set_up_display() {
+    dos::set_video_mode(display.mode);
+    if (rows_now() != display.rows) dos::load_8x8_font();
+    dos::set_page(display.page);
+    display.page_start = dos::page_offset();
+    row = column = 0;
+}
+
+}  // namespace
+
+void start() {
+    stdin_is_console = is_console(0);
+    stdout_is_console = is_console(1);
+    read_display();
+    dos::Cursor cursor = dos::cursor(display.page);
+    start_shape = cursor.shape;
+    row = cursor.row;
+    column = cursor.column;
+}
+
+void set_colour(uint8_t colour) { attribute = static_cast<uint8_t>((colour & 15) | (colour & 16) << 3); }
+
+void print_line(const char* text, uint16_t length) {
+    if (!stdout_is_console) return write_plain(text, length);
+    if (!written) first_write();
+    for (uint16_t i = 0; i < length; ++i) put_byte(static_cast<uint8_t>(text[i]));
+    line_end();
+}
+
+void report_line_end() {
+    if (!stdout_is_console) return;
+    column = 0;
+    if (row < last_text_row()) ++row;
+}
+
+void show_cursor_for_command() {
+    place_cursor();
+    dos::set_cursor_shape(display.mode == 7 ? 0x0C0C : 0x0707);
+}
+
+void check_display() {
+    dos::VideoState state = dos::video_state();
+    if (dos::equipment_byte() != display.equipment) {
+        dos::set_equipment_byte(display.equipment);
+        display.segment = display.mode == 7 ? 0xB000 : 0xB800;
+        set_up_display();
+    } else if (state.mode != display.mode || state.columns != display.columns || rows_now() != display.rows) {
+        set_up_display();
+    } else if (state.page != display.page) {
+        dos::set_page(display.page);
+    } else {
+        dos::Cursor cursor = dos::cursor(display.page);
+        row = cursor.row;
+        column = cursor.column;
+        if (row > last_text_row()) line_end();
+    }
+    if (written) dos::set_cursor_shape(hidden_cursor);
+}
+
+void put_cursor_back() {
+    if (!written) return;
+    place_cursor();
+    dos::set_cursor_shape(start_shape);
+}
+
+}  // namespace console
+

@@ -1,0 +1,74 @@
+// The BIOS services of the seam: int 10h video, the BIOS data area and text video memory.
+#include "system/services.h"
+
+namespace dos {
+namespace {
+
+// One int 10h call; BP is saved around it, which some BIOSes change on scrolling.
+inline void int10_regs(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)::"memory");
+}
+
+inline uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    int10_regs(ax, bx, cx, dx);
+    return ax;
+}
+
+// A byte or word of the BIOS data area at 0040:offset.
+template <typename T>
+inline T bios_data(uint16_t offset) {
+    T value;
+    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmov %%fs:(%1), %0" : "=r"(value) : "r"(uint32_t{offset}));
+    return value;
+}
+
+}  // namespace
+
+VideoState video_state() {
+    uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;  // AL mode, AH columns, BH page
+    int10_regs(ax, bx, cx, dx);
+    return {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8), static_cast<uint8_t>(bx >> 8)};
+}
+
+uint8_t text_rows() {
+    uint16_t ax = 0x1130, bx = 0, cx = 0, dx = 0;  // DL rows - 1; unchanged where the BIOS does not answer
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)::"memory");
+    return dx & 0xFF ? static_cast<uint8_t>(dx + 1) : 0;
+}
+
+void set_video_mode(uint8_t mode) { int10(mode); }
+
+void load_8x8_font() { int10(0x1112); }
+
+void set_page(uint8_t page) { int10(static_cast<uint16_t>(0x0500 | page)); }
+
+Cursor cursor(uint8_t page) {
+    uint16_t ax = 0x0300, bx = static_cast<uint16_t>(page << 8), cx = 0, dx = 0;  // CX shape, DH row, DL column
+    int10_regs(ax, bx, cx, dx);
+    return {cx, static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx)};
+}
+
+void set_cursor_shape(uint16_t shape) { int10(0x0100, 0, shape); }
+
+void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    int10(0x0200, static_cast<uint16_t>(page << 8), 0, static_cast<uint16_t>(row << 8 | column));
+}
+
+void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
+    int10(0x0601, static_cast<uint16_t>(attribute << 8), 0, static_cast<uint16_t>(bottom_row << 8 | right_column));
+}
+
+uint8_t equipment_byte() { return bios_data<uint8_t>(0x10); }
+
+void set_equipment_byte(uint8_t value) {
+    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmovb %0, %%fs:0x10" ::"q"(value) : "memory");
+}
+
+uint16_t page_offset() { return bios_data<uint16_t>(0x4E); }
+
+void put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
+    asm volatile("movw %0, %%fs\n\tmovw %1, %%fs:(%2)" ::"r"(segment), "r"(cell), "r"(uint32_t{offset}) : "memory");
+}
+
+}  // namespace dos

@@ -1,0 +1,190 @@
+// The DOS services of the seam: int 21h wrappers and the program segment prefix.
+#include "system/services.h"
+
+#include "system/trap.h"
+
+extern "C" {
+extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
+extern char image_end[];        // end of code, data and stack
+extern uint8_t dos_major;       // set by the start-up code
+extern uint16_t critical_error; // written by the int 24h handler
+extern uint16_t fault_offset;   // where a divide error or overflow met the program
+void break_handler();
+void critical_handler();
+void fault_handler();
+__attribute__((regparm(3))) uint32_t dos_exec(const char* path, const void* block);
+}
+
+// A divide error or overflow in the program's own code is a fault of the step that ran.
+extern "C" [[noreturn]] void cpu_fault() {
+    trap::fail(Failure::illegal_function_call, reinterpret_cast<const void*>(uint32_t{fault_offset}));
+}
+
+namespace dos {
+namespace {
+
+// One int 21h call: AX, BX, CX, DX in; carry and AX out. DS = ES = the program's segment.
+inline Result int21(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    bool carry;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
+                 :
+                 : "memory");
+    return {carry, ax};
+}
+
+// Parameter block of 4B00h.
+struct ExecBlock {
+    uint16_t environment;
+    FarPtr tail, fcb1, fcb2;
+} __attribute__((packed));
+
+inline uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(p)); }
+
+}  // namespace
+
+uint8_t tail_byte(uint8_t index) { return psp[0x81 + index]; }
+
+uint8_t environment_byte(uint16_t offset) {
+    uint16_t segment = *reinterpret_cast<uint16_t*>(psp + 0x2C);
+    if (segment == 0) return 0;
+    uint8_t value;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(uint32_t{offset}));
+    return value;
+}
+
+uint16_t code_segment() {
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+uint16_t image_paragraphs() { return static_cast<uint16_t>((reinterpret_cast<uint32_t>(image_end) + 15) >> 4); }
+
+uint16_t version() {
+    uint16_t ax = int21(0x3000).value;  // AL major, AH minor
+    return static_cast<uint16_t>(ax << 8 | ax >> 8);
+}
+
+Result device_info(uint16_t handle) {
+    uint16_t ax = 0x4400, dx = 0;
+    bool carry;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(carry) : "b"(handle));
+    return {carry, carry ? ax : dx};
+}
+
+void write_stdout(const char* bytes, uint16_t count) { int21(0x4000, 1, count, offset_of(bytes)); }
+
+void direct_console_out(uint8_t c) { int21(0x0600, 0, 0, c); }
+
+uint8_t flush_and_read_key() { return static_cast<uint8_t>(int21(0x0C07).value); }
+
+void flush_keys() { int21(0x0C00); }
+
+Time time_of_day() {
+    uint16_t ax = 0x2C00, cx, dx;
+    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));  // CH:CL hours:minutes, DH:DL s:1/100
+    return {static_cast<uint8_t>(cx >> 8), static_cast<uint8_t>(cx), static_cast<uint8_t>(dx >> 8),
+            static_cast<uint8_t>(dx)};
+}
+
+uint8_t current_drive() { return static_cast<uint8_t>(int21(0x1900).value); }
+
+bool drive_present(uint8_t drive) {
+    uint16_t ax = 0x3600, bx, cx, dx = drive;  // AX=FFFFh: invalid drive
+    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx));
+    return ax != 0xFFFF;
+}
+
+Result current_directory(uint8_t drive, char* into64) {
+    Result r;
+    uint16_t ax = 0x4700;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(r.failed) : "d"(uint16_t{drive}), "S"(into64) : "memory");
+    r.value = ax;
+    return r;
+}
+
+Result open_read(const char* path) { return int21(0x3D00, 0, 0, offset_of(path)); }
+
+Result read(uint16_t handle, uint8_t* into, uint16_t count) { return int21(0x3F00, handle, count, offset_of(into)); }
+
+Result close(uint16_t handle) { return int21(0x3E00, handle); }
+
+Result find_first(const char* path, uint16_t attributes, FindData* into) {
+    int21(0x1A00, 0, 0, offset_of(into));  // the disk transfer area
+    return int21(0x4E00, 0, attributes, offset_of(path));
+}
+
+Result remove(const char* path) { return int21(0x4100, 0, 0, offset_of(path)); }
+
+uint16_t extended_error() {
+    uint16_t ax = 0x5900, bx = 0, cx, dx;  // changes CX, DX, SI, DI, DS, ES as well
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%esi\n\tpushl %%edi\n\tint $0x21\n\t"
+                 "popl %%edi\n\tpopl %%esi\n\tpopw %%es\n\tpopw %%ds"
+                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx));
+    return ax;
+}
+
+ResizeResult resize(uint16_t paragraphs) {
+    uint16_t ax = 0x4A00, bx = paragraphs;  // ES = the program's segment, which is also its PSP
+    bool carry;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(carry)::"memory");
+    return {carry, ax, bx};  // on error 8, BX is the largest block DOS could give
+}
+
+const char* parse_name(const char* text, uint8_t option, Fcb* into) {
+    uint16_t ax = static_cast<uint16_t>(0x2900 | option);
+    uint32_t si = offset_of(text), di = offset_of(into);
+    asm volatile("int $0x21" : "+a"(ax), "+S"(si), "+D"(di)::"memory");
+    return reinterpret_cast<const char*>(si & 0xFFFF);
+}
+
+Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
+    static ExecBlock block;
+    uint32_t segment = uint32_t{code_segment()} << 16;
+    block = {0, segment | offset_of(tail), segment | offset_of(fcb1), segment | offset_of(fcb2)};
+    uint32_t r = dos_exec(path, &block);
+    return {(r >> 16) != 0, static_cast<uint16_t>(r)};
+}
+
+bool break_checking() {
+    uint16_t ax = 0x3300, dx;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx));
+    return (dx & 0xFF) != 0;
+}
+
+void set_break_checking(bool on) { int21(0x3301, 0, 0, on); }
+
+FarPtr vector(uint8_t number) {
+    uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, es;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es" : "+a"(ax), "=r"(es), "=b"(bx));
+    return uint32_t{es} << 16 | bx;
+}
+
+void set_vector(uint8_t number, FarPtr handler) {
+    uint16_t ax = static_cast<uint16_t>(0x2500 | number);
+    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax)
+                 : "r"(static_cast<uint16_t>(handler >> 16)), "d"(static_cast<uint16_t>(handler))
+                 : "memory");
+}
+
+FarPtr own_handler(uint8_t number) {
+    void (*handler)() = number == 0x23 ? break_handler : number == 0x24 ? critical_handler : fault_handler;
+    return uint32_t{code_segment()} << 16 | offset_of(reinterpret_cast<const void*>(handler));
+}
+
+void disk_reset() { int21(0x0D00); }
+
+void end_program(uint8_t status) {
+    int21(static_cast<uint16_t>(0x4C00 | status));
+    __builtin_unreachable();
+}
+
+uint16_t take_critical_error() {
+    uint16_t taken = critical_error;
+    critical_error = no_critical_error;
+    return taken;
+}
+
+}  // namespace dos

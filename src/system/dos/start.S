@@ -1,0 +1,72 @@
+# Start-up in plain 8086 instructions: the DOS version test, the CPU test, then the stack inside
+# the image, .bss cleared, and the C++ start-up entered with a 32-bit call (g++ -m16 returns with retl).
+
+    .code16
+    .section .start, "ax"
+    .globl _start
+_start:
+    cld
+    movb $0x30, %ah             # AH=30h get version: AL major, AH minor
+    int $0x21
+    cmpb $2, %al
+    jae 1f
+    xorw %ax, %ax               # DOS 1: the terminate call at PSP:0000, nothing printed
+    jmp *%ax
+1:  movb %al, dos_major
+    ja cpu_test                 # 3 and later
+    cmpb $10, %ah
+    jae cpu_test
+    movw $version_report, %si   # 2.00 to 2.09
+    jmp fatal
+
+cpu_test:
+    # An 8086 keeps FLAGS bits 12-15 set, a 286 in real mode keeps them clear.
+    pushf
+    popw %ax
+    movw %ax, %cx
+    andw $0x0FFF, %ax
+    pushw %ax
+    popf
+    pushf
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je not_386
+    orw $0xF000, %cx
+    pushw %cx
+    popf
+    pushf
+    popw %ax
+    testw $0xF000, %ax
+    jz not_386
+
+    movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
+    movw $bss_start, %di
+    movw $bss_end, %cx
+    subw %di, %cx
+    xorb %al, %al
+    rep stosb
+    calll program_start         # does not return
+
+not_386:
+    movw $cpu_report, %si
+fatal:                          # print the text at SI with AH=06h, end with status 255
+    lodsb
+    testb %al, %al
+    jz 2f
+    movb %al, %dl
+    movb $0x06, %ah
+    int $0x21
+    jmp fatal
+2:  movw $0x4CFF, %ax
+    int $0x21
+
+version_report:
+    .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
+cpu_report:
+    .ascii "80386 or later required\r\n\0"
+
+    .data
+    .globl dos_major
+dos_major:
+    .byte 0

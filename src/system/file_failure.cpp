@@ -1,0 +1,47 @@
+// Mapping refused services to the program's failures.
+#include "system/file_failure.h"
+
+#include "system/services.h"
+
+namespace {
+
+// Int 24h error codes, in the low byte of what the handler recorded.
+constexpr uint8_t write_protected = 0x00, unknown_unit = 0x01, not_ready = 0x02, unknown_media = 0x07,
+                  write_fault = 0x0A;
+
+Failure failure_of_critical(uint8_t code) {
+    if (sharing_conflict() || code == write_protected) return Failure::permission_denied;
+    switch (code) {
+    case unknown_unit: return Failure::device_unavailable;
+    case write_fault: return Failure::device_fault;
+    case not_ready: return Failure::disk_not_ready;
+    case unknown_media: return Failure::disk_media_error;
+    default: return Failure::device_io_error;
+    }
+}
+
+}  // namespace
+
+bool critical_failure(Failure& failure) {
+    uint16_t critical = dos::take_critical_error();
+    if (critical == dos::no_critical_error) return false;
+    uint8_t code = static_cast<uint8_t>(critical);
+    if (code == write_protected) {
+        dos::disk_reset();
+        dos::take_critical_error();  // one met during the reset is ignored
+    }
+    failure = failure_of_critical(code);
+    return true;
+}
+
+bool sharing_conflict() {
+    if (dos::version() < 0x0300) return false;
+    uint16_t extended = dos::extended_error();
+    return extended == 0x20 || extended == 0x21;
+}
+
+Failure read_failure() {
+    Failure failure;
+    if (critical_failure(failure)) return failure;
+    return sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error;
+}

@@ -1,0 +1,31 @@
+// Completing a name to a full path: drive, current directory, name, in upper case.
+#include "system/full_path.h"
+
+#include "system/file_failure.h"
+#include "system/services.h"
+#include "system/trap.h"
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+__attribute__((noinline)) void full_path(const char* name, char* path) {
+    uint8_t drive = dos::current_drive();
+    if (!dos::drive_present(static_cast<uint8_t>(drive + 1))) trap::fail_step(Failure::device_unavailable);
+    path[0] = static_cast<char>('A' + drive);
+    path[1] = ':';
+    path[2] = '\\';
+    if (dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3).failed) {
+        Failure failure = Failure::device_unavailable;
+        critical_failure(failure);
+        trap::fail_step(failure);
+    }
+    char* end = path + 3;
+    while (*end) ++end;
+    if (end != path + 3) *end++ = '\\';
+    while ((*end++ = *name++) != 0) {
+    }
+    for (end = path + 3; *end; ++end) *end = upper(*end);
+}

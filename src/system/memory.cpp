@@ -1,0 +1,38 @@
+// Resizing the program's memory block, and the failures a refused resize stands for.
+#include "system/memory.h"
+
+#include "system/services.h"
+#include "system/trap.h"
+
+namespace memory {
+namespace {
+
+uint16_t block_size;  // paragraphs the block holds now
+uint16_t given_back;
+
+// Error 8: ask once more for the largest size DOS reported; refused again is short_failure.
+// Error 7 means DOS's memory records are destroyed; anything else, the block itself is wrong.
+__attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure) {
+    dos::ResizeResult r = dos::resize(paragraphs);
+    if (r.failed && r.error == 8) {
+        paragraphs = r.largest;
+        r = dos::resize(paragraphs);
+        if (r.failed && r.error == 8) trap::fail_step(short_failure);
+    }
+    if (r.failed) trap::fail_step(r.error == 7 ? Failure::memory_arena_error : Failure::far_heap_corrupt);
+    block_size = paragraphs;
+}
+
+}  // namespace
+
+void shrink_at_start() { resize(dos::image_paragraphs(), Failure::memory_arena_error); }
+
+void give_back() {
+    uint16_t before = block_size;
+    resize(dos::image_paragraphs(), Failure::out_of_memory);
+    given_back = before > block_size ? static_cast<uint16_t>(before - block_size) : 0;
+}
+
+void take_back() { resize(static_cast<uint16_t>(block_size + given_back), Failure::out_of_memory); }
+
+}  // namespace memory

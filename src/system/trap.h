@@ -1,0 +1,19 @@
+// The failure trap: the first ordinary failure goes silently to the clean-up, a later one and every
+// memory-chain failure end in a report with exit status 255.
+#pragma once
+#include "system/failure.h"
+
+namespace trap {
+
+// The clean-up's place, for __builtin_setjmp; armed once the program's first step has run.
+extern void* target[5];
+extern bool armed;
+extern bool handler_running;
+
+// Hands a failure to the trap. return_address names the call of the failing step.
+[[noreturn]] void fail(Failure f, const void* return_address);
+
+// For use inside a failing step (never inlined): names the call of that step.
+[[gnu::always_inline]] inline void fail_step(Failure f) { fail(f, __builtin_return_address(0)); }
+
+}  // namespace trap
