@@ -104,6 +104,8 @@ void set_up_display() {
 }  // namespace
 
 void start() {
+    written = false;
+    attribute = 7;
     stdin_is_console = is_console(0);
     stdout_is_console = is_console(1);
     read_display();
