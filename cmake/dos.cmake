@@ -1,7 +1,7 @@
 # Building DOS .COM programs with the machine's own g++ in 16-bit mode: no C or C++ runtime.
 
 set(DOS_CXX_FLAGS
-    -Os -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
+    -Os -flto -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fcf-protection=none -mgeneral-regs-only -fno-threadsafe-statics
     -nostdlib -mregparm=3 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -fno-jump-tables
     -Wall -Wextra -Werror -std=c++17)
@@ -17,7 +17,7 @@ function(add_dos_com name)
         $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>)
     target_compile_definitions(${target} PRIVATE QUORBEL_DOS=1)
     target_link_options(${target} PRIVATE
-        -m16 -nostdlib -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-undefined
+        -m16 -march=i386 ${DOS_CXX_FLAGS} -nostdlib -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-undefined
         -Wl,-T,${ARG_LINKER_SCRIPT} -Wl,--defsym=size_budget=${ARG_BUDGET}
         -Wl,-Map,${CMAKE_BINARY_DIR}/${name}.map)
     set_target_properties(${target} PROPERTIES LINK_DEPENDS ${ARG_LINKER_SCRIPT}
