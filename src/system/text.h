@@ -5,7 +5,7 @@
 
 template <uint16_t Capacity>
 struct Text {
-    uint16_t length = 0;
+    uint16_t length;
     char bytes[Capacity];
 
     bool empty() const { return length == 0; }
