@@ -74,8 +74,7 @@ Failure open_failure(uint16_t error) {
 __attribute__((noinline)) void open(uint16_t number, const char* name) {
     if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
     if (block.number == number) trap::fail_step(Failure::file_already_open);
-    char path[full_path_size];
-    full_path(name, path);
+    const char* path = full_path(name);
     for (const char* p = path; *p; ++p)
         if (*p == '*' || *p == '?') trap::fail_step(Failure::bad_file_name);
     if (block.number != 0) trap::fail_step(Failure::out_of_memory);  // no second block

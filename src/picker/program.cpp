@@ -33,9 +33,8 @@ void print_empty() { console::print_line("", 0); }
 }
 
 // An ordinary file "random" in the current directory, found and deleted.
-__attribute__((noinline)) bool random_file_found(char* path) {
-    full_path("random", path);
-    dos::FindData found;
+__attribute__((noinline)) bool random_file_found(const char* path) {
+    static dos::FindData found;
     if (!dos::find_first(path, 0, &found).failed) return (found.attribute & 0x1E) == 0;
     Failure failure;
     if (critical_failure(failure)) trap::fail_step(failure);
@@ -54,7 +53,7 @@ __attribute__((noinline)) void delete_random(const char* path) {
 [[noreturn]] void clean_up() {
     listing::close(2);
     listing::close(1);
-    char path[full_path_size];
+    const char* path = full_path("random");
     if (random_file_found(path)) delete_random(path);
     end_ordinary();
 }

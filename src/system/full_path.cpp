@@ -11,7 +11,8 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 
 }  // namespace
 
-__attribute__((noinline)) void full_path(const char* name, char* path) {
+__attribute__((noinline)) const char* full_path(const char* name) {
+    static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];  // drive, directory, the 8.3 name
     uint8_t drive = dos::current_drive();
     if (!dos::drive_present(static_cast<uint8_t>(drive + 1))) trap::fail_step(Failure::device_unavailable);
     path[0] = static_cast<char>('A' + drive);
@@ -28,4 +29,5 @@ __attribute__((noinline)) void full_path(const char* name, char* path) {
     while ((*end++ = *name++) != 0) {
     }
     for (end = path + 3; *end; ++end) *end = upper(*end);
+    return path;
 }

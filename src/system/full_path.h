@@ -2,8 +2,6 @@
 #pragma once
 #include <stdint.h>
 
-// Fails with "Device unavailable" when the current drive is invalid or its directory unreadable.
-// path must hold 3 + 64 + 1 + the name's length + 1 bytes.
-void full_path(const char* name, char* path);
-
-inline constexpr uint16_t full_path_size = 80;
+// The path, in a buffer of its own that the next call reuses. Fails with "Device unavailable"
+// when the current drive is invalid or its current directory cannot be read.
+const char* full_path(const char* name);
