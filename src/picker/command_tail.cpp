@@ -15,13 +15,12 @@ void read_command_tail(TailText& tail) {
     }
 }
 
-bool split_command_tail(const TailText& tail, TailText& source, TailText& output) {
+bool split_command_tail(const TailText& tail, Span& source, Span& output) {
     uint16_t blank = 0;
     while (blank < tail.length && tail.bytes[blank] != ' ') ++blank;
     if (blank == tail.length) return false;
-    source.length = output.length = 0;
-    append(source, tail.bytes, blank);
-    append(output, tail.bytes + blank + 1, static_cast<uint16_t>(tail.length - blank - 1));
+    source = {tail.bytes, blank};
+    output = {tail.bytes + blank + 1, static_cast<uint16_t>(tail.length - blank - 1)};
     return true;
 }
 

@@ -8,7 +8,7 @@ using TailText = Text<126>;
 void read_command_tail(TailText& tail);
 
 // Splits at the first blank into the source directory and the output name; false when there is none.
-bool split_command_tail(const TailText& tail, TailText& source, TailText& output);
+bool split_command_tail(const TailText& tail, Span& source, Span& output);
 
 // The usage request: exactly "?" or "/?".
 bool is_usage_request(const TailText& tail);

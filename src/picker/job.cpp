@@ -11,19 +11,21 @@ namespace {
 constexpr char listing_name[] = "random";
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
+// The line just read; the counting pass does not look at it, the picking pass keeps the last.
+Line line;
+
 void append_text(CommandText& command, const char* text) {
     uint16_t length = 0;
     while (text[length]) ++length;
-    append(command, text, length);
+    append(command, {text, length});
 }
 
 // Lines in the listing, plus one.
 uint32_t count_lines() {
     listing::open(counting_handle, listing_name);
     uint32_t count = 1;
-    static Line scratch;
     while (!listing::at_end(counting_handle)) {
-        listing::read_line(counting_handle, scratch);
+        listing::read_line(counting_handle, line);
         ++count;
     }
     listing::close(counting_handle);
@@ -40,7 +42,7 @@ uint32_t pick_line(uint32_t count) {
     return line;
 }
 
-void run_job(const TailText& source, const TailText& output) {
+void run_job(Span source, Span output) {
     static CommandText command;
     command.length = 0;
     append_text(command, "DIR ");
@@ -48,19 +50,18 @@ void run_job(const TailText& source, const TailText& output) {
     append_text(command, "\\*.* /b>random");
     run_command_line(command);
 
-    uint32_t line = pick_line(count_lines());
+    uint32_t picked = pick_line(count_lines());
 
-    static Line picked;
-    picked.length = 0;
+    line.length = 0;
     listing::open(picking_handle, listing_name);
-    for (uint32_t i = 0; i < line; ++i) listing::read_line(picking_handle, picked);
-    if (picked.empty()) return;
+    for (uint32_t i = 0; i < picked; ++i) listing::read_line(picking_handle, line);
+    if (line.empty()) return;
 
     command.length = 0;
     append_text(command, "copy ");
     append(command, source);
     append_text(command, "\\");
-    append(command, picked);
+    append(command, line.span());
     append_text(command, " ");
     append(command, output);
     run_command_line(command);

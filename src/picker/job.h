@@ -9,4 +9,4 @@
 // A draw of count stands for no line, and is drawn again.
 uint32_t pick_line(uint32_t count);
 
-void run_job(const TailText& source, const TailText& output);
+void run_job(Span source, Span output);

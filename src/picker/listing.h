@@ -4,7 +4,7 @@
 #include "system/text.h"
 
 // A line as read: its full length counts, up to 32,767 bytes, while the buffer keeps what a
-// command line could ever use.
+// command line could ever use. A longer line fails any join before a byte is copied.
 using Line = Text<128>;
 
 namespace listing {

@@ -69,7 +69,8 @@ void main_sequence() {
         print_empty();
         random_generator::seed(dos::time_of_day());
 
-        static TailText tail, source, output;
+        static TailText tail;
+        Span source, output;
         read_command_tail(tail);
         if (!tail.empty()) {
             if (is_usage_request(tail)) {

@@ -1,7 +1,12 @@
-// Texts in fixed buffers. A line read from the listing keeps counting past its buffer, so that a
-// join fails exactly as it would with the whole line: "Illegal function call" past the buffer.
+// Texts in fixed buffers, and spans of them.
 #pragma once
 #include <stdint.h>
+
+// Bytes of another text: the source directory and the output name are spans of the command tail.
+struct Span {
+    const char* bytes;
+    uint16_t length;
+};
 
 template <uint16_t Capacity>
 struct Text {
@@ -9,22 +14,14 @@ struct Text {
     char bytes[Capacity];
 
     bool empty() const { return length == 0; }
-    // Bytes kept: all of them while the text fits its buffer.
-    uint16_t kept() const { return length < Capacity ? length : Capacity; }
+    Span span() const { return {bytes, length}; }
 };
 
 // Appends count bytes, failing with "Illegal function call" when they do not fit.
 void append_bytes(char* bytes, uint16_t capacity, uint16_t& length, const char* from, uint16_t count);
 
 template <uint16_t Capacity>
-void append(Text<Capacity>& to, const char* from, uint16_t count) {
-    append_bytes(to.bytes, Capacity, to.length, from, count);
-}
-
-// A line longer than its buffer never fits a command text, so only whole texts are copied.
-template <uint16_t Capacity, uint16_t Other>
-void append(Text<Capacity>& to, const Text<Other>& from) {
-    static_assert(Other >= Capacity || Other == 126, "a source must keep every byte that can fit");
+void append(Text<Capacity>& to, Span from) {
     append_bytes(to.bytes, Capacity, to.length, from.bytes, from.length);
 }
 
