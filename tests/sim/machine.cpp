@@ -1,0 +1,69 @@
+// The machine's own state handling: defaults, the tail and environment, standard output.
+#include "sim/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sim {
+namespace {
+
+Machine* bound = nullptr;
+
+}  // namespace
+
+Machine::Machine() {
+    vectors = {{0x00, 0xF000FF53}, {0x04, 0xF000FF54}, {0x23, 0x0A120146}, {0x24, 0x0A12014A}};
+    set_tail("");
+    set_environment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"});
+    files.add_file("C:\\COMMAND.COM", "MZ", attribute::archive);
+}
+
+void Machine::set_tail(std::string_view text) {
+    tail.fill(0);
+    size_t n = text.size() < 126 ? text.size() : 126;
+    for (size_t i = 0; i < n; ++i) tail[i] = static_cast<uint8_t>(text[i]);
+    tail[n] = '\r';
+}
+
+void Machine::set_environment(const std::vector<std::string>& entries) {
+    environment.clear();
+    for (const std::string& e : entries) {
+        environment.insert(environment.end(), e.begin(), e.end());
+        environment.push_back(0);
+    }
+    environment.push_back(0);
+}
+
+std::string Machine::output_bytes() const {
+    std::string all;
+    for (const Output& o : output) all += o.bytes;
+    return all;
+}
+
+std::string Machine::output_of(Writer writer) const {
+    std::string some;
+    for (const Output& o : output)
+        if (o.writer == writer) some += o.bytes;
+    return some;
+}
+
+void Machine::write_output(Writer writer, const char* bytes, size_t count) {
+    if (output.empty() || output.back().writer != writer) output.push_back({writer, ""});
+    output.back().bytes.append(bytes, count);
+    if (stdout_device == Device::console)
+        for (size_t i = 0; i < count; ++i) video.teletype(static_cast<uint8_t>(bytes[i]));
+}
+
+Machine& current() {
+    if (!bound) {
+        std::fputs("a DOS service was called with no simulated machine bound\n", stderr);
+        std::abort();
+    }
+    return *bound;
+}
+
+Bind::Bind(Machine& m) : previous_(bound) { bound = &m; }
+
+Bind::~Bind() { bound = previous_; }
+
+}  // namespace sim

@@ -1,0 +1,59 @@
+// The harness around program_start: resetting what a fresh load would, catching the end.
+#include "sim/run.h"
+
+#include "picker/listing.h"
+#include "picker/program.h"
+#include "picker/random.h"
+#include "system/console.h"
+#include "system/system_state.h"
+#include "system/trap.h"
+
+namespace sim {
+namespace {
+
+// What a fresh load of the program has: state left from an earlier run is dropped on a scratch
+// machine, so the machine under test sees none of it.
+void reset_program() {
+    Machine scratch;
+    Bind bound(scratch);
+    listing::release_all();
+    system_state::remove_handlers();
+    trap::armed = false;
+    trap::handler_running = false;
+    random_generator::state = 0x050000;
+}
+
+RunResult run(Machine& m, const std::function<void()>& body) {
+    RunResult r;
+    Bind bound(m);
+    try {
+        body();
+    } catch (const ProgramEnded& end) {
+        r.status = end.status;
+    } catch (const Stopped& s) {
+        r.stopped = true;
+        r.why_stopped = s.what();
+    }
+    return r;
+}
+
+}  // namespace
+
+RunResult run_program(Machine& m) {
+    reset_program();
+    m.faults.restart();
+    return run(m, [] { program_start(); });
+}
+
+RunResult run_step(Machine& m, const std::function<void()>& step) {
+    reset_program();
+    return run(m, [&m, &step] {
+        console::start();
+        m.faults.restart();
+        trap::armed = true;
+        trap::handler_running = true;
+        step();
+    });
+}
+
+}  // namespace sim

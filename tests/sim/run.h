@@ -1,0 +1,28 @@
+// Running the program, or one of its steps, on a simulated machine.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "sim/machine.h"
+
+namespace sim {
+
+// What end_program throws, for the harness to catch.
+struct ProgramEnded {
+    uint8_t status;
+};
+
+struct RunResult {
+    int status = -1;        // the exit status; -1 when the program did not end
+    bool stopped = false;   // the machine stopped it: too many service calls, or a wait without end
+    std::string why_stopped;
+};
+
+// The program's state as a fresh load leaves it, then program_start() on the machine.
+RunResult run_program(Machine& m);
+
+// One step of the program with the trap fired once already, so that a failure of the step gives the
+// full report and status 255; the console is started first. status -1: the step returned.
+RunResult run_step(Machine& m, const std::function<void()>& step);
+
+}  // namespace sim

@@ -1,0 +1,473 @@
+// The services of the seam, carried out on the current simulated machine: each call counted and
+// logged, and answered by an injected fault when one is planned for it.
+#include <cstdio>
+#include <cstring>
+
+#include "sim/machine.h"
+#include "sim/parse_name.h"
+#include "sim/run.h"
+#include "system/services.h"
+
+namespace {
+
+using sim::Fault;
+using sim::Machine;
+
+std::string hex(uint32_t value, int digits = 4) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+    return buffer;
+}
+
+std::string quoted(const char* bytes, size_t count) { return std::string(bytes, count); }
+
+std::optional<Fault> enter(const char* service, std::string arguments = {}, bool can_fail = false) {
+    return sim::current().faults.enter(service, std::move(arguments), can_fail);
+}
+
+// A fault answered as DOS answers it: the error, or a critical error failed by the int 24h handler.
+dos::Result refuse(const Fault& f) {
+    Machine& m = sim::current();
+    if (f.kind == Fault::Kind::dos_error) {
+        m.extended_error = f.extended ? f.extended : f.code;
+        return {true, f.code};
+    }
+    uint16_t critical = static_cast<uint16_t>(f.flags << 8 | (f.code & 0xFF));
+    if (m.vectors[0x24] == m.own_handler(0x24))
+        m.critical_error = critical;
+    else
+        m.critical_errors_elsewhere.push_back(critical);
+    m.extended_error = f.extended ? f.extended : static_cast<uint16_t>(0x13 + (f.code & 0xFF));
+    return {true, 83};  // "fail on int 24h"
+}
+
+dos::Result error(uint16_t code) {
+    sim::current().extended_error = code;
+    return {true, code};
+}
+
+void violation(const std::string& what) { sim::current().violations.push_back(what); }
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+namespace dos {
+
+uint8_t tail_byte(uint8_t index) {
+    enter("tail_byte", hex(index, 2));
+    Machine& m = sim::current();
+    if (index >= m.tail.size()) {
+        violation("tail_byte read past the program segment prefix");
+        return 0;
+    }
+    return m.tail[index];
+}
+
+uint8_t environment_byte(uint16_t offset) {
+    enter("environment_byte", hex(offset));
+    Machine& m = sim::current();
+    if (!m.has_environment) return 0;
+    return offset < m.environment.size() ? m.environment[offset] : 0;
+}
+
+uint16_t code_segment() {
+    enter("code_segment");
+    return sim::current().code_segment;
+}
+
+uint16_t image_paragraphs() {
+    enter("image_paragraphs");
+    return sim::current().image_paragraphs;
+}
+
+uint16_t version() {
+    enter("version");
+    return sim::current().dos_version;
+}
+
+Result device_info(uint16_t handle) {
+    auto fault = enter("device_info", hex(handle), true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    if (handle > 1) {
+        if (!m.files.handles.count(handle)) return error(6);
+        return {false, m.files.current_drive};
+    }
+    switch (handle == 0 ? m.stdin_device : m.stdout_device) {
+    case sim::Device::console: return {false, 0x80D3};
+    case sim::Device::file: return {false, m.files.current_drive};  // the drive in bits 0 to 5
+    case sim::Device::nul: return {false, 0x8084};
+    case sim::Device::printer: return {false, 0xA0C0};
+    case sim::Device::closed: return error(6);
+    }
+    return error(6);
+}
+
+void write_stdout(const char* bytes, uint16_t count) {
+    enter("write_stdout", quoted(bytes, count));
+    Machine& m = sim::current();
+    if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::write_40h, bytes, count);
+}
+
+void direct_console_out(uint8_t c) {
+    enter("direct_console_out", std::string(1, static_cast<char>(c)));
+    Machine& m = sim::current();
+    if (c == 0xFF) violation("06h with DL=FFh reads a key instead of writing");
+    if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::direct_06h, reinterpret_cast<char*>(&c), 1);
+}
+
+uint8_t flush_and_read_key() {
+    enter("flush_and_read_key");
+    Machine& m = sim::current();
+    if (m.stdin_device != sim::Device::console) violation("a key read from a standard input that is no console");
+    m.keys.pending.clear();
+    ++m.keys.waits;
+    if (m.keys.presses.empty()) throw sim::Stopped("waits for a key that never comes");
+    std::vector<uint8_t> press = m.keys.presses.front();
+    m.keys.presses.pop_front();
+    uint8_t first = press.front();
+    m.keys.pending.insert(m.keys.pending.end(), press.begin() + 1, press.end());
+    return first;
+}
+
+void flush_keys() {
+    enter("flush_keys");
+    sim::current().keys.pending.clear();
+}
+
+Time time_of_day() {
+    enter("time_of_day");
+    return sim::current().clock;
+}
+
+uint8_t current_drive() {
+    enter("current_drive");
+    return sim::current().files.current_drive;
+}
+
+bool drive_present(uint8_t drive) {
+    auto fault = enter("drive_present", hex(drive, 2), true);
+    if (fault) {
+        refuse(*fault);
+        return false;
+    }
+    Machine& m = sim::current();
+    uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
+    return m.files.drives.count(d) != 0;
+}
+
+Result current_directory(uint8_t drive, char* into64) {
+    auto fault = enter("current_directory", hex(drive, 2), true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
+    if (!m.files.drives.count(d)) return error(15);
+    std::string dir = m.files.current_directories[d];
+    if (dir.size() > 63) violation("a current directory longer than 63 bytes");
+    size_t n = dir.size() < 63 ? dir.size() : 63;
+    std::memcpy(into64, dir.data(), n);
+    into64[n] = 0;
+    return {false, 0x0100};
+}
+
+Result open_read(const char* path) {
+    auto fault = enter("open_read", path, true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    std::optional<std::string> full = m.files.resolve(path);
+    if (!full || has_wildcard(*full)) return error(3);
+    if (!m.files.is_directory(sim::FileSystem::parent_of(*full))) return error(3);
+    const sim::Entry* e = m.files.find(*full);
+    if (!e) return error(2);
+    if (!e->bytes) return error(5);  // a directory or a volume label
+    std::optional<uint16_t> h = m.files.open(*full);
+    if (!h) return error(4);
+    return {false, *h};
+}
+
+Result read(uint16_t handle, uint8_t* into, uint16_t count) {
+    auto fault = enter("read", hex(handle) + " " + std::to_string(count), true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    auto it = m.files.handles.find(handle);
+    if (it == m.files.handles.end()) return error(6);
+    sim::OpenFile& f = it->second;
+    size_t left = f.position < f.bytes->size() ? f.bytes->size() - f.position : 0;
+    uint16_t n = static_cast<uint16_t>(left < count ? left : count);
+    std::memcpy(into, f.bytes->data() + f.position, n);
+    f.position += n;
+    return {false, n};
+}
+
+Result close(uint16_t handle) {
+    auto fault = enter("close", hex(handle), true);
+    Machine& m = sim::current();
+    if (fault) {
+        m.files.handles.erase(handle);  // DOS releases a handle it failed to flush
+        return refuse(*fault);
+    }
+    if (!m.files.handles.erase(handle)) return error(6);
+    return {false, 0};
+}
+
+Result find_first(const char* path, uint16_t attributes, FindData* into) {
+    auto fault = enter("find_first", std::string(path) + " " + hex(attributes), true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    std::optional<std::string> full = m.files.resolve(path);
+    if (!full) return error(3);
+    std::string directory = sim::FileSystem::parent_of(*full), pattern = sim::FileSystem::name_of(*full);
+    if (!m.files.is_directory(directory)) return error(3);
+    for (const std::string& child : m.files.children(directory)) {
+        const sim::Entry& e = *m.files.find(child);
+        std::string name = sim::FileSystem::name_of(child);
+        uint8_t a[16], b[16];
+        sim::parse_file_name(pattern.c_str(), 0, a);
+        sim::parse_file_name(name.c_str(), 0, b);
+        bool match = true;
+        for (int i = 1; i < 12; ++i) match = match && (a[i] == '?' || a[i] == b[i]);
+        // Read-only and archived files always match; hidden, system and directories only when asked.
+        uint8_t special = e.attribute & (sim::attribute::hidden | sim::attribute::system | sim::attribute::directory |
+                                         sim::attribute::volume);
+        if (!match || (special & ~attributes)) continue;
+        std::memset(into, 0, sizeof *into);
+        into->attribute = e.attribute;
+        uint32_t size = e.bytes ? static_cast<uint32_t>(e.bytes->size()) : 0;
+        std::memcpy(into->rest + 4, &size, 4);
+        std::memcpy(into->rest + 8, name.c_str(), name.size() < 12 ? name.size() : 12);
+        return {false, 0};
+    }
+    return error(18);
+}
+
+Result remove(const char* path) {
+    auto fault = enter("remove", path, true);
+    if (fault) return refuse(*fault);
+    Machine& m = sim::current();
+    std::optional<std::string> full = m.files.resolve(path);
+    if (!full || !m.files.is_directory(sim::FileSystem::parent_of(*full))) return error(3);
+    const sim::Entry* e = m.files.find(*full);
+    if (!e || (e->attribute & (sim::attribute::hidden | sim::attribute::system | sim::attribute::volume)))
+        return error(2);
+    if (e->attribute & (sim::attribute::read_only | sim::attribute::directory)) return error(5);
+    m.files.remove(*full);
+    return {false, 0};
+}
+
+uint16_t extended_error() {
+    enter("extended_error");
+    Machine& m = sim::current();
+    if (m.dos_version < 0x0300) {
+        violation("59h called on DOS 2, which does not have it");
+        return 0x5900;
+    }
+    return m.extended_error;
+}
+
+ResizeResult resize(uint16_t paragraphs) {
+    auto fault = enter("resize", hex(paragraphs), true);
+    Machine& m = sim::current();
+    uint32_t room = uint32_t{m.memory.block} + m.memory.free_after;
+    if (fault) {
+        if (fault->kind == Fault::Kind::critical_error) {
+            dos::Result r = refuse(*fault);
+            return {true, r.value, 0};
+        }
+        m.extended_error = fault->code;
+        uint16_t largest = fault->code == 8 ? (fault->largest ? fault->largest : static_cast<uint16_t>(room)) : 0;
+        return {true, fault->code, largest};
+    }
+    if (m.memory.arena_damaged) {
+        m.extended_error = 7;
+        return {true, 7, 0};
+    }
+    if (paragraphs > room) {
+        m.extended_error = 8;
+        return {true, 8, static_cast<uint16_t>(room)};
+    }
+    m.memory.block = paragraphs;
+    m.memory.free_after = static_cast<uint16_t>(room - paragraphs);
+    return {false, 0, paragraphs};
+}
+
+const char* parse_name(const char* text, uint8_t option, Fcb* into) {
+    enter("parse_name", hex(option, 2));
+    return sim::parse_file_name(text, option, into->bytes);
+}
+
+Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
+    auto fault = enter("exec", path, true);
+    Machine& m = sim::current();
+    sim::ExecRecord r;
+    r.call_number = m.faults.calls();
+    r.path = path;
+    r.tail.assign(tail, tail + tail[0] + 2);
+    if (tail[0] > 127 || tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
+    std::memcpy(r.fcb1.data(), fcb1->bytes, 16);
+    std::memcpy(r.fcb2.data(), fcb2->bytes, 16);
+    r.free_paragraphs = m.memory.free_after;
+    r.block_paragraphs = m.memory.block;
+    r.handles_open = m.files.handles.size();
+    r.break_checking = m.break_checking;
+    r.vectors = m.vectors;
+    r.cursor_shape = m.video.cursor_shape;
+    r.cursor = m.video.cursor();
+    std::string text(reinterpret_cast<const char*>(tail + 1), tail[0]);
+    if (text.size() >= 3 && text[0] == '/' && (text[1] | 0x20) == 'c' && text[2] == ' ')
+        r.command = text.substr(3);
+    else
+        violation("the interpreter was not given /C and a blank");
+
+    auto finish = [&m, &r](dos::Result result) {
+        r.result = result;
+        m.execs.push_back(r);
+        return result;
+    };
+    if (fault) return finish(refuse(*fault));
+    std::optional<std::string> full = m.files.resolve(path);
+    if (!*path || !full) return finish(error(2));
+    if (!m.files.is_directory(sim::FileSystem::parent_of(*full))) return finish(error(3));
+    const sim::Entry* program = m.files.find(*full);
+    if (!program) return finish(error(2));
+    if (!program->bytes) return finish(error(5));
+    if (m.memory.free_after < m.interpreter_paragraphs) return finish(error(8));
+
+    m.execs.push_back(r);
+    size_t record = m.execs.size() - 1;
+    if (m.interpreter)
+        m.interpreter(m, r.command);
+    else
+        sim::run_interpreter_command(m, r.command);
+    m.execs[record].result = {false, 0};
+    return {false, 0};
+}
+
+bool break_checking() {
+    enter("break_checking");
+    return sim::current().break_checking;
+}
+
+void set_break_checking(bool on) {
+    enter("set_break_checking", on ? "on" : "off");
+    sim::current().break_checking = on;
+}
+
+FarPtr vector(uint8_t number) {
+    enter("vector", hex(number, 2));
+    return sim::current().vectors[number];
+}
+
+void set_vector(uint8_t number, FarPtr handler) {
+    enter("set_vector", hex(number, 2) + " " + hex(handler, 8));
+    sim::current().vectors[number] = handler;
+}
+
+FarPtr own_handler(uint8_t number) {
+    enter("own_handler", hex(number, 2));
+    Machine& m = sim::current();
+    if (number != 0x00 && number != 0x04 && number != 0x23 && number != 0x24)
+        violation("no handler of the program's own for interrupt " + hex(number, 2));
+    return m.own_handler(number);
+}
+
+void disk_reset() {
+    enter("disk_reset");
+    ++sim::current().disk_resets;
+}
+
+void end_program(uint8_t status) {
+    enter("end_program", std::to_string(status));
+    Machine& m = sim::current();
+    m.exit_status = status;
+    m.handles_open_at_end = m.files.handles.size();
+    m.files.handles.clear();  // DOS closes what the program left open
+    throw sim::ProgramEnded{status};
+}
+
+uint16_t take_critical_error() {
+    enter("take_critical_error");
+    Machine& m = sim::current();
+    uint16_t taken = m.critical_error;
+    m.critical_error = no_critical_error;
+    return taken;
+}
+
+VideoState video_state() {
+    enter("video_state");
+    const sim::Video& v = sim::current().video;
+    return {v.mode, v.columns, v.page};
+}
+
+uint8_t text_rows() {
+    enter("text_rows");
+    const sim::Video& v = sim::current().video;
+    return v.answers_rows ? v.rows : 0;
+}
+
+void set_video_mode(uint8_t mode) {
+    enter("set_video_mode", hex(mode, 2));
+    sim::current().video.set_mode(mode);
+}
+
+void load_8x8_font() {
+    enter("load_8x8_font");
+    sim::current().video.load_8x8_font();
+}
+
+void set_page(uint8_t page) {
+    enter("set_page", hex(page, 2));
+    sim::Video& v = sim::current().video;
+    if (page > 7) return violation("page " + std::to_string(page) + " does not exist");
+    v.page = page;
+}
+
+Cursor cursor(uint8_t page) {
+    enter("cursor", hex(page, 2));
+    const sim::Video& v = sim::current().video;
+    const sim::Video::Position& p = v.cursors[page & 7];
+    return {v.cursor_shape, p.row, p.column};
+}
+
+void set_cursor_shape(uint16_t shape) {
+    enter("set_cursor_shape", hex(shape));
+    sim::current().video.cursor_shape = shape;
+}
+
+void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    enter("set_cursor_position", hex(page, 2) + " " + std::to_string(row) + " " + std::to_string(column));
+    sim::current().video.cursors[page & 7] = {row, column};
+}
+
+void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
+    enter("scroll_up", hex(attribute, 2) + " " + std::to_string(bottom_row) + " " + std::to_string(right_column));
+    sim::Video& v = sim::current().video;
+    if (bottom_row >= v.rows || right_column >= v.columns) violation("a scroll window off the screen");
+    v.scroll_up(attribute, 0, 0, bottom_row, right_column);
+}
+
+uint8_t equipment_byte() {
+    enter("equipment_byte");
+    return sim::current().video.equipment;
+}
+
+void set_equipment_byte(uint8_t value) {
+    enter("set_equipment_byte", hex(value, 2));
+    sim::current().video.equipment = value;
+}
+
+uint16_t page_offset() {
+    enter("page_offset");
+    return sim::current().video.page_offset();
+}
+
+void put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
+    enter("put_cell", hex(segment) + ":" + hex(offset) + " " + hex(cell));
+    sim::Video& v = sim::current().video;
+    if (segment != v.segment()) return violation("a cell written at " + hex(segment) + " while text memory is at " + hex(v.segment()));
+    if (offset & 1) return violation("a cell written at an odd offset");
+    if (offset / 2 >= v.memory.size()) return violation("a cell written past text memory");
+    v.memory[offset / 2] = cell;
+}
+
+}  // namespace dos

@@ -1,0 +1,73 @@
+// The shared fixture and readers.
+#include "support.h"
+
+#include <cctype>
+
+namespace test {
+
+std::map<uint8_t, dos::FarPtr> original_vectors() { return sim::Machine().vectors; }
+
+namespace {
+
+bool is_hex4(const std::string& s, size_t at) {
+    if (at + 4 > s.size()) return false;
+    for (size_t i = at; i < at + 4; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Report> full_reports(const std::string& bytes) {
+    static const std::string place = " in line No line number in module QUORBEL  at address ";
+    std::vector<Report> out;
+    for (size_t at = bytes.find(place); at != std::string::npos; at = bytes.find(place, at + 1)) {
+        size_t start = bytes.rfind("\r\n", at);
+        size_t address = at + place.size();
+        if (start == std::string::npos || !is_hex4(bytes, address) || !is_hex4(bytes, address + 5) ||
+            bytes.compare(address + 4, 1, ":") != 0 || bytes.compare(address + 9, 2, "\r\n") != 0)
+            continue;
+        std::string failure = bytes.substr(start + 2, at - start - 2);
+        if (failure.find('\n') != std::string::npos) continue;
+        out.push_back({failure, bytes.substr(address, 4), bytes.substr(address + 5, 4)});
+    }
+    return out;
+}
+
+namespace {
+
+void expect_clean(const sim::Machine& m, const sim::RunResult& r) {
+    for (const std::string& v : m.violations) ADD_FAILURE() << "service misused: " << v;
+    EXPECT_FALSE(r.stopped) << r.why_stopped;
+}
+
+}  // namespace
+
+sim::RunResult ProgramTest::run() {
+    sim::RunResult r = sim::run_program(m);
+    expect_clean(m, r);
+    return r;
+}
+
+sim::RunResult ProgramTest::step(const std::function<void()>& body) {
+    sim::RunResult r = sim::run_step(m, body);
+    expect_clean(m, r);
+    return r;
+}
+
+void ProgramTest::given_screens(const std::vector<std::string>& names) {
+    m.files.add_directory("C:\\ANSI");
+    for (const std::string& n : names) m.files.add_file("C:\\ANSI\\" + n, n);
+    m.files.add_directory("C:\\WORK");
+    m.files.set_current_directory("C:\\WORK");
+}
+
+void ProgramTest::given_listing(const std::string& bytes) {
+    m.files.add_directory("C:\\WORK");
+    m.files.set_current_directory("C:\\WORK");
+    m.interpreter = [bytes](sim::Machine& machine, const std::string& command) {
+        if (command.rfind("DIR ", 0) == 0) machine.files.add_file("random", bytes);
+    };
+}
+
+}  // namespace test

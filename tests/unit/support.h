@@ -1,0 +1,48 @@
+// What the host tests share: a fixture with one simulated machine, and readers of what the program
+// wrote and showed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/run.h"
+
+namespace test {
+
+inline const std::string banner = "\r\nQuorbel v3.03    by QXV\r\n\r\n";
+inline const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
+
+// The original vectors of a fresh machine, which every end of the program must leave in place.
+std::map<uint8_t, dos::FarPtr> original_vectors();
+
+// A full report as it is written: the failure text, the place and the address.
+struct Report {
+    std::string failure;
+    std::string segment, offset;  // four upper-case hexadecimal digits each
+};
+// The full reports in bytes written through 06h, in order.
+std::vector<Report> full_reports(const std::string& bytes);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    sim::Machine m;
+
+    // The program run on the machine; the test fails for any misuse of a service and for a stop.
+    sim::RunResult run();
+    // One step with the trap fired once already (its failure gives the full report).
+    sim::RunResult step(const std::function<void()>& body);
+
+    void redirect_output() { m.stdout_device = sim::Device::file; }
+    // The source directory C:\ANSI holding these files (each holding its own name), and the
+    // current directory C:\WORK.
+    void given_screens(const std::vector<std::string>& names);
+    // An interpreter whose DIR writes these raw bytes into "random", and whose COPY does nothing.
+    void given_listing(const std::string& bytes);
+
+    std::string program_output() const { return m.output_of(sim::Writer::write_40h); }
+    std::string report_output() const { return m.output_of(sim::Writer::direct_06h); }
+};
+
+}  // namespace test
