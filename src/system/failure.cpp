@@ -3,37 +3,46 @@
 
 namespace {
 
-struct Entry {
-    Failure failure;
-    const char* text;
-};
+// Each ordinary text behind its number byte; a number byte of 0 ends the list.
+constexpr char ordinary_texts[] =
+    "\x05Illegal function call\0"
+    "\x07Out of memory\0"
+    "\x0EOut of string space\0"
+    "\x19"
+    "Device fault\0"
+    "\x34"
+    "Bad file name or number\0"
+    "\x35"
+    "File not found\0"
+    "\x37"
+    "File already open\0"
+    "\x39"
+    "Device I/O error\0"
+    "\x3EInput past end of file\0"
+    "\x40"
+    "Bad file name\0"
+    "\x43Too many files\0"
+    "\x44"
+    "Device unavailable\0"
+    "\x46Permission denied\0"
+    "\x47"
+    "Disk not ready\0"
+    "\x48"
+    "Disk-media error\0"
+    "\x4BPath/File access error\0"
+    "\x4CPath not found\0";
 
-constexpr Entry texts[] = {
-    {Failure::illegal_function_call, "Illegal function call"},
-    {Failure::out_of_memory, "Out of memory"},
-    {Failure::out_of_string_space, "Out of string space"},
-    {Failure::device_fault, "Device fault"},
-    {Failure::bad_file_name_or_number, "Bad file name or number"},
-    {Failure::file_not_found, "File not found"},
-    {Failure::file_already_open, "File already open"},
-    {Failure::device_io_error, "Device I/O error"},
-    {Failure::input_past_end_of_file, "Input past end of file"},
-    {Failure::bad_file_name, "Bad file name"},
-    {Failure::too_many_files, "Too many files"},
-    {Failure::device_unavailable, "Device unavailable"},
-    {Failure::permission_denied, "Permission denied"},
-    {Failure::disk_not_ready, "Disk not ready"},
-    {Failure::disk_media_error, "Disk-media error"},
-    {Failure::path_file_access_error, "Path/File access error"},
-    {Failure::path_not_found, "Path not found"},
-    {Failure::memory_arena_error, "DOS memory-arena error"},
-    {Failure::far_heap_corrupt, "Far heap corrupt"},
-};
+constexpr const char* memory_chain_texts[] = {"DOS memory-arena error", "Far heap corrupt"};
 
 }  // namespace
 
 const char* failure_text(Failure f) {
-    for (const Entry& e : texts)
-        if (e.failure == f) return e.text;
+    uint16_t number = static_cast<uint16_t>(f);
+    if (is_memory_chain(f)) return memory_chain_texts[number & 1];
+    for (const char* entry = ordinary_texts; *entry;) {
+        if (static_cast<uint8_t>(*entry++) == number) return entry;
+        while (*entry++) {
+        }
+    }
     return "Unprintable error";
 }

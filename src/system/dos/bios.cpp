@@ -4,14 +4,15 @@
 namespace dos {
 namespace {
 
-// One int 10h call; BP is saved around it, which some BIOSes change on scrolling.
+// One int 10h call, BP saved around it (some BIOSes change it on scrolling): every register in
+// and out, for the services that answer in BX, CX or DX or may change them (mode set, font load).
 inline void int10_regs(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)::"memory");
 }
 
-inline uint16_t int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    int10_regs(ax, bx, cx, dx);
-    return ax;
+// The services that change nothing but AX.
+inline void int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(bx), "c"(cx), "d"(dx) : "memory");
 }
 
 // A byte or word of the BIOS data area at 0040:offset.
@@ -37,9 +38,15 @@ uint8_t text_rows() {
     return dx & 0xFF ? static_cast<uint8_t>(dx + 1) : 0;
 }
 
-void set_video_mode(uint8_t mode) { int10(mode); }
+void set_video_mode(uint8_t mode) {
+    uint16_t ax = mode, bx = 0, cx = 0, dx = 0;
+    int10_regs(ax, bx, cx, dx);
+}
 
-void load_8x8_font() { int10(0x1112); }
+void load_8x8_font() {
+    uint16_t ax = 0x1112, bx = 0, cx = 0, dx = 0;  // BL = 0: font block 0
+    int10_regs(ax, bx, cx, dx);
+}
 
 void set_page(uint8_t page) { int10(static_cast<uint16_t>(0x0500 | page)); }
 

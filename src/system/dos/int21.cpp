@@ -23,13 +23,29 @@ extern "C" [[noreturn]] void cpu_fault() {
 namespace dos {
 namespace {
 
-// One int 21h call: AX, BX, CX, DX in; carry and AX out. DS = ES = the program's segment.
-inline Result int21(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// One int 21h call: carry and AX out, DS = ES = the program's segment. The services called this
+// way keep every register but AX; each form loads only the registers its services read.
+inline Result int21(uint16_t ax) {
     bool carry;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
-                 :
-                 : "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry)::"memory");
+    return {carry, ax};
+}
+
+inline Result int21_dx(uint16_t ax, uint16_t dx) {
+    bool carry;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "d"(dx) : "memory");
+    return {carry, ax};
+}
+
+inline Result int21_bx(uint16_t ax, uint16_t bx) {
+    bool carry;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(bx) : "memory");
+    return {carry, ax};
+}
+
+inline Result int21_bcd(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    bool carry;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(bx), "c"(cx), "d"(dx) : "memory");
     return {carry, ax};
 }
 
@@ -62,7 +78,8 @@ uint16_t code_segment() {
 uint16_t image_paragraphs() { return static_cast<uint16_t>((reinterpret_cast<uint32_t>(image_end) + 15) >> 4); }
 
 uint16_t version() {
-    uint16_t ax = int21(0x3000).value;  // AL major, AH minor
+    uint16_t ax = 0x3000, bx, cx;  // AL major, AH minor; BX and CX the OEM and serial number
+    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx));
     return static_cast<uint16_t>(ax << 8 | ax >> 8);
 }
 
@@ -73,9 +90,9 @@ Result device_info(uint16_t handle) {
     return {carry, carry ? ax : dx};
 }
 
-void write_stdout(const char* bytes, uint16_t count) { int21(0x4000, 1, count, offset_of(bytes)); }
+void write_stdout(const char* bytes, uint16_t count) { int21_bcd(0x4000, 1, count, offset_of(bytes)); }
 
-void direct_console_out(uint8_t c) { int21(0x0600, 0, 0, c); }
+void direct_console_out(uint8_t c) { int21_dx(0x0600, c); }
 
 uint8_t flush_and_read_key() { return static_cast<uint8_t>(int21(0x0C07).value); }
 
@@ -104,18 +121,18 @@ Result current_directory(uint8_t drive, char* into64) {
     return r;
 }
 
-Result open_read(const char* path) { return int21(0x3D00, 0, 0, offset_of(path)); }
+Result open_read(const char* path) { return int21_dx(0x3D00, offset_of(path)); }
 
-Result read(uint16_t handle, uint8_t* into, uint16_t count) { return int21(0x3F00, handle, count, offset_of(into)); }
+Result read(uint16_t handle, uint8_t* into, uint16_t count) { return int21_bcd(0x3F00, handle, count, offset_of(into)); }
 
-Result close(uint16_t handle) { return int21(0x3E00, handle); }
+Result close(uint16_t handle) { return int21_bx(0x3E00, handle); }
 
 Result find_first(const char* path, uint16_t attributes, FindData* into) {
-    int21(0x1A00, 0, 0, offset_of(into));  // the disk transfer area
-    return int21(0x4E00, 0, attributes, offset_of(path));
+    int21_dx(0x1A00, offset_of(into));  // the disk transfer area
+    return int21_bcd(0x4E00, 0, attributes, offset_of(path));
 }
 
-Result remove(const char* path) { return int21(0x4100, 0, 0, offset_of(path)); }
+Result remove(const char* path) { return int21_dx(0x4100, offset_of(path)); }
 
 uint16_t extended_error() {
     uint16_t ax = 0x5900, bx = 0, cx, dx;  // changes CX, DX, SI, DI, DS, ES as well
@@ -153,7 +170,7 @@ bool break_checking() {
     return (dx & 0xFF) != 0;
 }
 
-void set_break_checking(bool on) { int21(0x3301, 0, 0, on); }
+void set_break_checking(bool on) { int21_dx(0x3301, on); }
 
 FarPtr vector(uint8_t number) {
     uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, es;
