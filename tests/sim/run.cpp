@@ -23,11 +23,20 @@ void reset_program() {
     random_generator::state = 0x050000;
 }
 
+// The trap's longjmp back into main_sequence leaves in the call-saved registers whatever the
+// failing step had there, and the program's [[noreturn]] functions do not save them; this frame
+// keeps the harness's own on the stack, where the unwinder takes them from when end_program throws.
+__attribute__((noinline)) void call_keeping_registers(const std::function<void()>& body) {
+    __builtin_unwind_init();
+    body();
+    asm volatile("");  // no tail call: this frame must stay below the program's
+}
+
 RunResult run(Machine& m, const std::function<void()>& body) {
     RunResult r;
     Bind bound(m);
     try {
-        body();
+        call_keeping_registers(body);
     } catch (const ProgramEnded& end) {
         r.status = end.status;
     } catch (const Stopped& s) {

@@ -7,6 +7,13 @@ namespace test {
 
 std::map<uint8_t, dos::FarPtr> original_vectors() { return sim::Machine().vectors; }
 
+std::map<uint8_t, dos::FarPtr> vectors_after_an_end() {
+    sim::Machine fresh;
+    std::map<uint8_t, dos::FarPtr> v = fresh.vectors;
+    v[0x23] = fresh.own_handler(0x23);
+    return v;
+}
+
 namespace {
 
 bool is_hex4(const std::string& s, size_t at) {

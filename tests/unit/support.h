@@ -14,8 +14,10 @@ namespace test {
 inline const std::string banner = "\r\nQuorbel v3.03    by QXV\r\n\r\n";
 inline const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
 
-// The original vectors of a fresh machine, which every end of the program must leave in place.
+// The vectors of a fresh machine, and what every end of the program leaves: those of 00h, 04h and
+// 24h put back, the program's do-nothing break action still in 23h (DOS restores that one).
 std::map<uint8_t, dos::FarPtr> original_vectors();
+std::map<uint8_t, dos::FarPtr> vectors_after_an_end();
 
 // A full report as it is written: the failure text, the place and the address.
 struct Report {

@@ -1,0 +1,232 @@
+// The console: lines written into text memory in colour with wrapping and scrolling above the kept
+// last row, the hidden cursor, and plain CR LF lines when standard output is not the console.
+#include "support.h"
+#include "system/console.h"
+
+namespace {
+
+class Console : public test::ProgramTest {
+protected:
+    // Prints each text as one line, in the colour given, on the machine as it stands.
+    void print(const std::vector<std::string>& lines, uint8_t colour = 7) {
+        sim::RunResult r = step([&] {
+            console::set_colour(colour);
+            for (const std::string& l : lines) console::print_line(l.data(), static_cast<uint16_t>(l.size()));
+        });
+        EXPECT_EQ(r.status, -1);
+    }
+    void fill_screen() {
+        for (uint8_t row = 0; row < m.video.rows; ++row) m.video.put_text(row, 0, "ROW " + std::to_string(row));
+    }
+    std::pair<int, int> cursor() const { return {m.video.cursors[m.video.page].row, m.video.cursors[m.video.page].column}; }
+};
+
+TEST_F(Console, ByteAfterTheLastColumnGoesToTheNextRow) {
+    print({std::string(85, 'A')});
+    EXPECT_EQ(m.video.row_text(0), std::string(80, 'A'));
+    EXPECT_EQ(m.video.row_text(1), std::string(5, 'A'));
+    EXPECT_EQ(cursor(), std::make_pair(2, 0));
+}
+
+TEST_F(Console, ExactlyFullRowLeavesNoEmptyRowAfterIt) {
+    m.video.cursors[0] = {3, 70};
+    print({std::string(10, 'A'), "NEXT"});
+    EXPECT_EQ(m.video.row_text(3), std::string(70, ' ') + std::string(10, 'A'));
+    EXPECT_EQ(m.video.row_text(4), "NEXT");
+    EXPECT_EQ(cursor(), std::make_pair(5, 0));
+}
+
+TEST_F(Console, CarriageReturnAndLineFeedInsideATextEachEndARow) {
+    print({"AB\rCD\nEF\r\nGH"});
+    EXPECT_EQ(m.video.row_text(0), "AB");
+    EXPECT_EQ(m.video.row_text(1), "CD");
+    EXPECT_EQ(m.video.row_text(2), "EF");
+    EXPECT_EQ(m.video.row_text(3), "");
+    EXPECT_EQ(m.video.row_text(4), "GH");
+    EXPECT_EQ(cursor(), std::make_pair(5, 0));
+}
+
+TEST_F(Console, ColourNumbersBecomeForegroundAndBlinkBits) {
+    const std::pair<uint8_t, uint8_t> colours[] = {{0, 0x00}, {3, 0x03}, {7, 0x07}, {10, 0x0A}, {13, 0x0D},
+                                                   {15, 0x0F}, {16, 0x80}, {29, 0x8D}, {31, 0x8F}};
+    for (auto [colour, attribute] : colours) {
+        m = sim::Machine();
+        print({"X"}, colour);
+        EXPECT_EQ(m.video.cell(0, 0), attribute << 8 | 'X') << "colour " << int(colour);
+    }
+}
+
+// The text area is every row but the last; the last row keeps what it shows.
+struct ScrollCase {
+    const char* name;
+    uint8_t rows;        // what the BIOS reports
+    bool answers_rows;   // 10h 1130h answers
+};
+
+class ConsoleScrolling : public Console, public ::testing::WithParamInterface<ScrollCase> {
+protected:
+    void SetUp() override {
+        m.video.answers_rows = GetParam().answers_rows;
+        if (GetParam().rows != 25) {
+            m.video.rows_with_8x8_font = GetParam().rows;
+            m.video.load_8x8_font();
+        }
+        fill_screen();
+    }
+    uint8_t last() const { return static_cast<uint8_t>(m.video.rows - 1); }
+};
+
+TEST_P(ConsoleScrolling, LineEndOnTheBottomRowScrollsTheTextAreaAndKeepsTheLastRow) {
+    uint8_t bottom = static_cast<uint8_t>(last() - 1);
+    m.video.cursors[0] = {bottom, 0};
+    print({"ONE", "TWO"}, 13);
+    EXPECT_EQ(m.video.row_text(0), "ROW 2");
+    EXPECT_EQ(m.video.row_text(bottom - 2), "ONE " + std::to_string(bottom));  // written over "ROW n"
+    EXPECT_EQ(m.video.row_text(bottom - 1), "TWO");
+    EXPECT_EQ(m.video.row_text(bottom), "");
+    EXPECT_EQ(m.video.attribute(bottom, 0), 0x0D);  // the new bottom row is blank in the current colours
+    EXPECT_EQ(m.video.row_text(last()), "ROW " + std::to_string(last()));
+    EXPECT_EQ(cursor(), std::make_pair(int(bottom), 0));
+}
+
+TEST_P(ConsoleScrolling, StartOnTheLastRowScrollsFirstAndWritesAboveIt) {
+    m.video.cursors[0] = {last(), 12};
+    print({"FIRST"});
+    uint8_t bottom = static_cast<uint8_t>(last() - 1);
+    EXPECT_EQ(m.video.row_text(bottom - 1), "FIRST");
+    EXPECT_EQ(m.video.row_text(bottom - 2), "ROW " + std::to_string(bottom));
+    EXPECT_EQ(m.video.row_text(last()), "ROW " + std::to_string(last()));
+    EXPECT_EQ(cursor(), std::make_pair(int(bottom), 0));
+}
+
+TEST_P(ConsoleScrolling, WrapOnTheBottomRowScrollsToo) {
+    uint8_t bottom = static_cast<uint8_t>(last() - 1);
+    m.video.cursors[0] = {bottom, 78};
+    print({"ABCD"});
+    std::string first = "ROW " + std::to_string(bottom);
+    first.resize(78, ' ');
+    EXPECT_EQ(m.video.row_text(bottom - 2), first + "AB");
+    EXPECT_EQ(m.video.row_text(bottom - 1), "CD");
+    EXPECT_EQ(m.video.row_text(last()), "ROW " + std::to_string(last()));
+}
+
+const ScrollCase scroll_cases[] = {
+    {"rows_25", 25, true},
+    {"rows_43", 43, true},
+    {"rows_50", 50, true},
+    {"bios_without_row_count", 25, false},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, ConsoleScrolling, ::testing::ValuesIn(scroll_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Console, FortyColumnModeWrapsAtColumnForty) {
+    m.video.set_mode(1);
+    print({std::string(45, 'W')});
+    EXPECT_EQ(m.video.row_text(0), std::string(40, 'W'));
+    EXPECT_EQ(m.video.row_text(1), std::string(5, 'W'));
+}
+
+TEST_F(Console, DisplayedPageIsTheOneWrittenTo) {
+    m.video.page = 1;
+    m.video.cursors[1] = {2, 0};
+    print({"PAGE ONE"});
+    EXPECT_EQ(m.video.row_text(2), "PAGE ONE");
+    m.video.page = 0;
+    EXPECT_EQ(m.video.row_text(2), "");
+}
+
+TEST_F(Console, MonochromeModeWritesAtSegmentB000AndShowsTheCommandCursorOnLine12) {
+    m.video.set_mode(7);
+    m.video.equipment = 0x71;
+    sim::RunResult r = step([] {
+        console::print_line("MONO", 4);
+        console::show_cursor_for_command();
+    });
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(m.video.row_text(0), "MONO");  // the machine flags a cell written at any other segment
+    EXPECT_EQ(m.video.cursor_shape, 0x0C0C);
+    EXPECT_EQ(cursor(), std::make_pair(1, 0));
+}
+
+TEST_F(Console, ColourModeShowsTheCommandCursorOnLine7) {
+    sim::RunResult r = step([] {
+        console::print_line("COLOUR", 6);
+        console::show_cursor_for_command();
+    });
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(m.video.cursor_shape, 0x0707);
+}
+
+TEST_F(Console, CursorIsHiddenWhileWritingAndPutBackWithItsStartShape) {
+    m.video.cursor_shape = 0x0E0F;
+    m.video.cursors[0] = {4, 7};
+    sim::RunResult r = step([this] {
+        console::print_line("ONE", 3);
+        EXPECT_EQ(m.video.cursor_shape, sim::hidden_cursor);
+        EXPECT_EQ(cursor(), std::make_pair(5, 0));  // moved along at every line end
+        console::print_line("TWO", 3);
+        console::put_cursor_back();
+    });
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(m.video.row_text(4), "       ONE");
+    EXPECT_EQ(m.video.cursor_shape, 0x0E0F);
+    EXPECT_EQ(cursor(), std::make_pair(6, 0));
+    // Hidden before the first cell is written.
+    std::vector<std::string> calls = m.faults.names();
+    auto hide = std::find(calls.begin(), calls.end(), "set_cursor_shape");
+    auto first_cell = std::find(calls.begin(), calls.end(), "put_cell");
+    EXPECT_LT(hide - calls.begin(), first_cell - calls.begin());
+}
+
+TEST_F(Console, CursorIsLeftAloneWhenNothingWasWritten) {
+    m.video.cursor_shape = 0x0E0F;
+    m.video.cursors[0] = {4, 7};
+    EXPECT_EQ(step([] { console::put_cursor_back(); }).status, -1);
+    EXPECT_EQ(m.video.cursor_shape, 0x0E0F);
+    EXPECT_EQ(cursor(), std::make_pair(4, 7));
+}
+
+// Standard output is the console only as a character device flagged console input or output.
+struct DeviceCase {
+    const char* name;
+    sim::Device device;
+    uint8_t drive;  // of a file
+    bool console;
+};
+
+class ConsoleKind : public Console, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(ConsoleKind, OnlyTheConsoleDeviceGetsCellsAndEveryOtherGetsPlainLines) {
+    const DeviceCase& c = GetParam();
+    m.stdout_device = c.device;
+    m.files.drives.insert(c.drive);
+    m.files.current_drive = c.drive;
+    print({"AB\rCD", std::string(100, 'L')}, 13);
+    if (c.console) {
+        EXPECT_EQ(program_output(), "");
+        EXPECT_EQ(m.video.row_text(0), "AB");
+    } else {
+        // A closed handle 1 takes the bytes nowhere, but they are still written through 40h.
+        std::string plain = "AB\r\nCD\r\n" + std::string(100, 'L') + "\r\n";
+        EXPECT_EQ(program_output(), c.device == sim::Device::closed ? "" : plain);
+        EXPECT_GE(m.faults.count("write_stdout"), 2u);
+        EXPECT_EQ(m.faults.count("put_cell"), 0u);
+        EXPECT_EQ(m.faults.count("set_cursor_shape") + m.faults.count("set_cursor_position") +
+                      m.faults.count("scroll_up"),
+                  0u);
+    }
+}
+
+const DeviceCase device_cases[] = {
+    {"console", sim::Device::console, 2, true},
+    {"file_on_drive_a", sim::Device::file, 0, false},
+    {"file_on_drive_c", sim::Device::file, 2, false},
+    {"file_on_drive_d", sim::Device::file, 3, false},  // the drive bits look like console bits
+    {"nul", sim::Device::nul, 2, false},
+    {"printer", sim::Device::printer, 2, false},
+    {"closed_handle", sim::Device::closed, 2, false},
+};
+INSTANTIATE_TEST_SUITE_P(Devices, ConsoleKind, ::testing::ValuesIn(device_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
