@@ -5,6 +5,7 @@
 #include "picker/program.h"
 #include "picker/random.h"
 #include "system/console.h"
+#include "system/memory.h"
 #include "system/system_state.h"
 #include "system/trap.h"
 
@@ -57,7 +58,9 @@ RunResult run_program(Machine& m) {
 RunResult run_step(Machine& m, const std::function<void()>& step) {
     reset_program();
     return run(m, [&m, &step] {
+        memory::shrink_at_start();
         console::start();
+        system_state::take_over();
         m.faults.restart();
         trap::armed = true;
         trap::handler_running = true;

@@ -21,8 +21,9 @@ struct RunResult {
 // The program's state as a fresh load leaves it, then program_start() on the machine.
 RunResult run_program(Machine& m);
 
-// One step of the program with the trap fired once already, so that a failure of the step gives the
-// full report and status 255; the console is started first. status -1: the step returned.
+// The program's start-up (memory, console, break and handlers), then one step of it with the trap
+// fired once already, so that a failure of the step gives the full report and status 255. The call
+// log and its count begin with the step. status -1: the step returned.
 RunResult run_step(Machine& m, const std::function<void()>& step);
 
 }  // namespace sim

@@ -372,8 +372,9 @@ FarPtr own_handler(uint8_t number) {
 }
 
 void disk_reset() {
-    enter("disk_reset");
+    auto fault = enter("disk_reset", {}, true);  // a critical error can be met while buffers are written
     ++sim::current().disk_resets;
+    if (fault) refuse(*fault);
 }
 
 void end_program(uint8_t status) {

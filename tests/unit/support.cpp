@@ -41,6 +41,21 @@ std::vector<Report> full_reports(const std::string& bytes) {
     return out;
 }
 
+std::vector<std::string> arguments_of(const sim::Machine& m, const std::string& service) {
+    std::vector<std::string> out;
+    for (const sim::Call& c : m.faults.log)
+        if (c.service == service) out.push_back(c.arguments);
+    return out;
+}
+
+std::vector<std::string> calls_of(const sim::Machine& m, const std::vector<std::string>& services) {
+    std::vector<std::string> out;
+    for (const sim::Call& c : m.faults.log)
+        for (const std::string& s : services)
+            if (c.service == s) out.push_back(c.arguments.empty() ? s : s + " " + c.arguments);
+    return out;
+}
+
 namespace {
 
 void expect_clean(const sim::Machine& m, const sim::RunResult& r) {

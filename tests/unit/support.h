@@ -27,6 +27,12 @@ struct Report {
 // The full reports in bytes written through 06h, in order.
 std::vector<Report> full_reports(const std::string& bytes);
 
+// What each call of one service was given, in order.
+std::vector<std::string> arguments_of(const sim::Machine& m, const std::string& service);
+
+// The calls of the services named, as "service arguments", in order.
+std::vector<std::string> calls_of(const sim::Machine& m, const std::vector<std::string>& services);
+
 class ProgramTest : public ::testing::Test {
 protected:
     sim::Machine m;
