@@ -38,7 +38,7 @@ const char* parse_file_name(const char* text, uint8_t option, uint8_t* fcb) {
     else
         while (*p == ' ' || *p == '\t') ++p;
 
-    if (p[0] && p[1] == ':' && upper(p[0]) >= 'A' && upper(p[0]) <= 'Z') {
+    if (upper(p[0]) >= 'A' && upper(p[0]) <= 'Z' && p[1] == ':') {  // nothing read past a terminator
         fcb[0] = static_cast<uint8_t>(upper(p[0]) - 'A' + 1);
         p += 2;
     } else if (!(option & 2)) {

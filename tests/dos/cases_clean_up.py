@@ -1,0 +1,31 @@
+"""The clean-up and the name "random": an ordinary file goes, a directory stays, the usage road keeps it."""
+
+import checks
+import dosbox_rig
+from batch import quorbel, status
+from registry import table
+
+KEPT = b"not a listing\r\n"
+
+CLEAN_UPS = {
+    "file_deleted_with_no_arguments": dict(tail="", kind="file", kept=False),
+    "file_deleted_without_output_name": dict(tail="C:\\SCR", kind="file", kept=False),
+    "file_kept_on_the_usage_road": dict(tail="?", kind="file", kept=True),
+    "directory_left_alone": dict(tail="", kind="directory", kept=True),
+}
+
+
+@table("clean_up.random", CLEAN_UPS)
+def check_clean_up(tail, kind, kept):
+    scenario = dosbox_rig.Scenario(batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")])
+    if kind == "file":
+        scenario.files["RANDOM"] = KEPT
+    else:
+        scenario.files["RANDOM/INSIDE.TXT"] = KEPT
+    result = dosbox_rig.run(scenario)
+    checks.status(result, "RUN", 0)
+    if kind == "file":
+        checks.equal(result.files.get("RANDOM"), KEPT if kept else None, "the file RANDOM")
+    else:
+        checks.true("RANDOM" in result.dirs, "the directory RANDOM is gone")
+        checks.equal(result.files.get("RANDOM/INSIDE.TXT"), KEPT, "the file in RANDOM")

@@ -1,0 +1,126 @@
+"""The program's lines on the text screen: colours, rows, scrolling, cursor position and shape."""
+
+import checks
+import dosbox_rig
+import probe_log
+import program_texts as t
+from batch import ONE_SCREEN, dump, quorbel, status
+from registry import case, table
+
+BANNER = t.BANNER.decode()
+USAGE = t.USAGE.decode()
+COPIED = {3: " A.ANS", 4: "   1 File(s) copied."}
+CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
+
+
+def run_on_screen(batch, files=ONE_SCREEN, **options):
+    """Runs the batch between two screen dumps, BEFORE and AFTER."""
+    return dosbox_rig.run(dosbox_rig.Scenario(
+        batch=[dump("BEFORE"), *batch, status("RUN"), dump("AFTER")], files=files, **options))
+
+
+def check_cursor_put_back(result, position):
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    checks.true(not before.cursor_start & 0x20, "the cursor is hidden before the program")
+    checks.cursor(after, position, before.cursor_shape)
+
+
+SCREENS = {
+    "no_arguments": dict(tail="", rows={1: (BANNER, t.BANNER_COLOUR)}, cursor=(3, 0)),
+    "usage": dict(tail="?", rows={1: (BANNER, t.BANNER_COLOUR), 4: (USAGE, t.USAGE_COLOUR)},
+                  cursor=(6, 0)),
+    "no_output_name": dict(tail="C:\\SCR", rows={1: (BANNER, t.BANNER_COLOUR),
+                                               3: ("No Output filename", t.BANNER_COLOUR)},
+                           cursor=(4, 0)),
+    "job": dict(tail="C:\\SCR OUT.ANS",
+                rows={1: (BANNER, t.BANNER_COLOUR), **COPIED,
+                      6: (CONFIRMATION, t.CONFIRMATION_COLOUR)}, cursor=(7, 0)),
+}
+
+
+@table("console.road", SCREENS)
+def check_screen(tail, rows, cursor):
+    result = run_on_screen([quorbel(tail)])
+    checks.status(result, "RUN", 0)
+    after = result.screens["AFTER"]
+    checks.equal((after.mode, after.columns, after.rows), (3, 80, 25), "video mode, columns, rows")
+    checks.rows(after, rows)
+    check_cursor_put_back(result, cursor)
+
+
+def nested_folder(length: int) -> str:
+    """A path of folders, C:\\XXXXXXXX\\..., exactly LENGTH characters long."""
+    path, letter = "C:", 0
+    while len(path) < length:
+        left = length - len(path) - 1         # for this name and those after it
+        room = 7 if left == 9 else min(8, left)  # never leave one character over
+        path += "\\" + chr(ord("A") + letter) * room
+        letter += 1
+    assert len(path) == length, path
+    return path
+
+
+@case("console.line_of_80_characters_fills_one_row")
+def check_full_row():
+    source = nested_folder(80 - len("Copy \\A.ANS OUT.ANS"))
+    folder = source[3:].replace("\\", "/")
+    files = {f"{folder}/A.ANS": ONE_SCREEN["SCR/A.ANS"]}
+    line = f"Copy {source}\\A.ANS OUT.ANS"
+    checks.equal(len(line), 80, "length of the confirmation line")
+    result = run_on_screen([quorbel(f"{source} OUT.ANS")], files=files)
+    after = result.screens["AFTER"]
+    checks.rows(after, {1: (BANNER, t.BANNER_COLOUR), **COPIED,
+                        6: (line, t.CONFIRMATION_COLOUR)})
+    check_cursor_put_back(result, (7, 0))
+
+
+@case("console.output_from_the_last_row_scrolls_and_keeps_it")
+def check_last_row():
+    fill = [f"echo R{row:02}" for row in range(24)]
+    result = run_on_screen(["cls", *fill, "CURSOR 24 0 6 7 LASTROW", quorbel("?")])
+    after = result.screens["AFTER"]
+    # The text area (rows 0 to 23) scrolls once before the first line and once for each of
+    # the six line ends; the last row keeps its text and colour.
+    expected = {row: f"R{row + 7:02}" for row in range(17)}
+    expected.update({18: (BANNER, t.BANNER_COLOUR), 21: (USAGE, t.USAGE_COLOUR),
+                     24: ("LASTROW", 0x1F)})
+    checks.rows(after, expected)
+    checks.equal(set(after.attributes(23)), {t.USAGE_COLOUR},
+                 "attributes of the row scrolled in last, blank in the colour then set")
+    checks.cursor(after, (23, 0), (6, 7))
+
+
+SHAPES = {
+    "no_arguments": dict(tail="", cursor=(3, 0)),
+    "job": dict(tail="C:\\SCR OUT.ANS", cursor=(7, 0)),
+}
+
+
+@table("console.cursor_shape_put_back", SHAPES)
+def check_shape(tail, cursor):
+    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail)])
+    checks.cursor(result.screens["AFTER"], cursor, (0, 7))
+
+
+MACHINES = {
+    "cga": dict(machine="cga", mode=3, shape=(7, 7)),
+    "ega": dict(machine="ega", mode=3, shape=(7, 7)),
+    "vga": dict(machine="vgaonly", mode=3, shape=(7, 7)),
+    "hercules_monochrome": dict(machine="hercules", mode=7, shape=(12, 12)),
+}
+
+
+@table("console.machine", MACHINES)
+def check_machine(machine, mode, shape):
+    """The job on other display adapters: colours, rows, and the cursor a command is given."""
+    result = run_on_screen(["set COMSPEC=C:\\PROBE.COM", quorbel("C:\\SCR OUT.ANS")],
+                           machine=machine)
+    after = result.screens["AFTER"]
+    checks.equal((after.mode, after.columns, after.rows), (mode, 80, 25),
+                 "video mode, columns, rows")
+    checks.rows(after, {1: (BANNER, t.BANNER_COLOUR), **COPIED,
+                        6: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
+    check_cursor_put_back(result, (7, 0))
+    records = probe_log.records_of(result)
+    checks.equal([(r.cursor, r.cursor_shape) for r in records], [((3, 0), shape)] * 2,
+                 "cursor position and shape while the listing and the copy command run")

@@ -1,0 +1,171 @@
+"""Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break),
+and what the program takes back (Ctrl-Break setting, display, too little memory)."""
+
+import re
+
+import checks
+import dosbox_rig
+import probe_log
+import program_texts as t
+from batch import ONE_SCREEN, dump, quorbel, status
+from registry import case, table
+
+BANNER = t.BANNER.decode()
+JOB = "C:\\SCR OUT.ANS"
+LISTING = b"DIR C:\\SCR\\*.* /b>random"
+COPY = b"copy C:\\SCR\\A.ANS OUT.ANS"
+REAL_INTERPRETER_AT_ROOT = "copy Z:\\COMMAND.COM C:\\COMMAND.COM > NUL"
+PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
+SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
+JOB_SCREEN = {1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
+              6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
+
+
+def environment(*entries: bytes) -> bytes:
+    return b"".join(entry + b"\0" for entry in entries) + b"\0"
+
+
+INTERPRETERS = {
+    "missing_falls_back_to_root_command_com": dict(
+        setup=["set COMSPEC=", PROBE_AT_ROOT], probed=True, done=True),
+    "missing_and_no_root_command_com": dict(setup=["set COMSPEC="], probed=False, done=False),
+    "empty": dict(setup=[PROBE_AT_ROOT], env=environment(b"COMSPEC="), probed=False,
+                  done=False),
+    "wrong": dict(setup=["set COMSPEC=C:\\NONE.COM", PROBE_AT_ROOT], probed=False,
+                  done=False),
+    "lower_case_name_not_used": dict(setup=[REAL_INTERPRETER_AT_ROOT],
+                                     env=environment(b"comspec=C:\\PROBE.COM"),
+                                     probed=False, done=True),
+    "longer_name_not_used": dict(setup=[REAL_INTERPRETER_AT_ROOT],
+                                 env=environment(b"XCOMSPEC=C:\\PROBE.COM"),
+                                 probed=False, done=True),
+    "first_of_two_used": dict(setup=[], env=environment(b"COMSPEC=C:\\PROBE.COM",
+                                                        b"COMSPEC=C:\\NONE.COM"),
+                              probed=True, done=True),
+}
+
+
+@table("interpreter.comspec", INTERPRETERS)
+def check_comspec(setup, probed, done, env=None):
+    """On the console: the job done through the named interpreter, or a silent end with the
+    screen and cursor as the banner left them."""
+    run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
+    files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
+    result = dosbox_rig.run(dosbox_rig.Scenario(
+        batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
+    checks.status(result, "RUN", 0)
+    checks.no_listing_left(result)
+    after = result.screens["AFTER"]
+    checks.rows(after, JOB_SCREEN if done else SILENT_SCREEN)
+    checks.cursor(after, (7, 0) if done else (3, 0), result.screens["BEFORE"].cursor_shape)
+    checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"] if done else None,
+                 "OUT.ANS")
+    tails = [r.tail_text for r in probe_log.records_of(result)]
+    checks.equal(tails, [b"/C " + LISTING, b"/C " + COPY] if probed else [],
+                 "commands the probe ran")
+
+
+def image_paragraphs() -> int:
+    """Paragraphs from the PSP to the end of the stack, as the link of QUORBEL.COM laid out."""
+    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
+    end = re.search(r"^\s+0x([0-9a-f]+)\s+image_end = \.", map_text, re.M)
+    checks.true(end, "no image_end in QUORBEL.map")
+    return -(-int(end.group(1), 16) // 16)
+
+
+@case("interpreter.probe_sees_tail_fcbs_memory_and_break")
+def check_hand_over():
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=X", "PROBE", "set PROBEDO=",
+        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    alone, listing, copy = probe_log.records_of(result)
+    for record, command in ((listing, LISTING), (copy, COPY)):
+        what = f"for {command.decode()}"
+        checks.equal(record.tail[:len(command) + 5],
+                     bytes([len(command) + 3]) + b"/C " + command + b"\r", f"command tail {what}")
+        # The three parses fill drive, name and extension; the rest of a block is not set.
+        checks.equal((record.fcb1[:12], record.fcb2[:12]),
+                     (record.parsed_fcb1[:12], record.parsed_fcb2[:12]), f"the two FCBs {what}")
+        checks.equal(record.break_on, False, f"Ctrl-Break checking {what}")
+        checks.equal(record.parent_block, image_paragraphs(),
+                     f"paragraphs QUORBEL keeps {what}")
+        # The interpreter gets what the probe got alone, less QUORBEL's block and the copy of
+        # the environment that DOS made for it (each with its header paragraph).
+        checks.equal(alone.block - record.block,
+                     record.parent_block + 1 + alone.environment_block + 1,
+                     f"paragraphs the interpreter gets {what}, against {alone.block} alone")
+    checks.equal(copy.fcb2[:12], b"\0OUT     ANS", "FCB 2 of the copy command")
+
+
+BREAK_SETTINGS = {
+    "off_stays_off": dict(user_on=False, command_sets_on=False, seen=[False, False], after=False),
+    "on_handed_over_and_put_back": dict(user_on=True, command_sets_on=False, seen=[True, True],
+                                        after=True),
+    "switched_on_by_a_command_is_kept": dict(user_on=False, command_sets_on=True,
+                                             seen=[False, True], after=True),
+}
+
+
+@table("interpreter.break", BREAK_SETTINGS)
+def check_break(user_on, command_sets_on, seen, after):
+    before = ["set PROBEDO=BX", "PROBE"] if user_on else []
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        *before, "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=B" if command_sets_on else "set PROBEDO=",
+        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
+        files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    records = probe_log.records_of(result)[1 if user_on else 0:]
+    checks.equal([r.tail_text for r in records], [b"/C " + LISTING, b"/C " + COPY, b""],
+                 "runs of the probe")
+    checks.equal([r.break_on for r in records], seen + [after],
+                 "Ctrl-Break checking during the listing, the copy, and after the program")
+
+
+DISPLAY_CHANGES = {
+    "video_mode_40_columns": dict(action="A"),
+    "rows_50": dict(action="R"),
+}
+
+
+@table("interpreter.display_changed_by_a_command", DISPLAY_CHANGES)
+def check_display_change(action):
+    """The console sets its display up again after each command: the screen cleared, and the
+    program's next line at the top."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}", dump("BEFORE"), quorbel(JOB),
+        status("RUN"), dump("AFTER")], files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    after = result.screens["AFTER"]
+    checks.equal((after.mode, after.columns, after.rows), (3, 80, 25),
+                 "video mode, columns, rows")
+    checks.rows(after, {1: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)})
+    checks.cursor(after, (2, 0), result.screens["BEFORE"].cursor_shape)
+    records = probe_log.records_of(result)
+    checks.equal([r.cursor for r in records], [(3, 0), (0, 0)],
+                 "cursor handed to the listing and the copy command")
+    checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
+
+
+@case("interpreter.too_little_memory_ends_silently")
+def check_memory():
+    """EAT leaves QUORBEL a little more memory each run, from enough for itself alone to
+    enough for the interpreter as well."""
+    sizes = range(image_paragraphs() + 20, image_paragraphs() + 621, 20)
+    batch = []
+    for size in sizes:
+        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT{size}.ANS > OUT{size}.TXT",
+                  status(f"RUN{size}")]
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+    checks.no_listing_left(result)
+    done = []
+    for size in sizes:
+        checks.status(result, f"RUN{size}", 0)
+        got = result.files.get(f"OUT{size}.TXT")
+        copied = t.job_road(b"C:\\SCR", b"A.ANS", f"OUT{size}.ANS".encode())
+        checks.true(got in (t.BANNER_LINES, copied), f"output with {size} paragraphs: {got!r}")
+        checks.equal(f"OUT{size}.ANS" in result.files, got == copied,
+                     f"OUT{size}.ANS made with {size} paragraphs")
+        done.append(got == copied)
+    checks.true(not done[0] and done[-1] and done == sorted(done),
+                f"jobs done with {list(sizes)} paragraphs: {done}")

@@ -1,0 +1,67 @@
+"""The failure report: a listing file the clean-up cannot delete (on a CD-ROM drive), the report's
+bytes and address, and the key prompt that follows it on the console."""
+
+import re
+
+import checks
+import dosbox_rig
+import probe_log
+import program_texts as t
+from batch import ONE_SCREEN, dump, status
+from registry import case, table
+
+REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  at address "
+                    rb"([0-9A-F]{4}):([0-9A-F]{4})")
+LEFT = b"a listing nobody can delete\r\n"
+
+
+def on_cd_rom(batch, files=None):
+    """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
+    which DOSBox refuses to delete, with error 2."""
+    files = dict(files or {}, **{"CDROM/RANDOM": LEFT})
+    return dosbox_rig.run(dosbox_rig.Scenario(batch=["d:", *batch], files=files,
+                                              autoexec=["mount d {c}/CDROM -t cdrom"]))
+
+
+@case("report.listing_not_deleted_redirected")
+def check_report_redirected():
+    result = on_cd_rom([
+        "set COMSPEC=C:\\PROBE.COM", "C:\\QUORBEL C:\\SCR C:\\OUT.ANS > NUL",
+        "C:\\QUORBEL > C:\\OUT.TXT", status("RUN")], files=ONE_SCREEN)
+    checks.status(result, "RUN", 255)
+    got = result.files.get("OUT.TXT", b"")
+    address = REPORT.search(got)
+    checks.true(address, f"no failure report in {got!r}")
+    checks.output(result, "OUT.TXT", t.BANNER_LINES + t.full_report(
+        b"File not found", address.group(1) + b":" + address.group(2)))
+    # The segment is the one QUORBEL was loaded at, as the probe saw it from the job before.
+    psp = probe_log.records_of(result)[0].parent_psp
+    checks.equal(int(address.group(1), 16), psp, "segment of the report's address")
+    size = len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes())
+    checks.true(0x100 <= int(address.group(2), 16) < 0x100 + size,
+                "offset of the report's address lies in the program's code")
+    checks.equal(result.files.get("CDROM/RANDOM"), LEFT, "RANDOM on the CD-ROM")
+
+
+KEYS = {
+    "enter": dict(keys="6:1C0D"),
+    "ctrl_c_is_an_ordinary_key": dict(keys="6:2E03"),
+    "function_key_counts_as_one": dict(keys="6:3B00"),
+    "key_typed_ahead_is_discarded": dict(keys="0:1E61,6:1C0D"),
+}
+
+
+@table("report.key_prompt", KEYS)
+def check_key_prompt(keys):
+    """On the console the report is followed by the key prompt; the one key fed after it ends
+    the wait, and nothing of it is left for the next program."""
+    result = on_cd_rom([dump("BEFORE"), f"C:\\KEYFEED {keys} C:\\QUORBEL.COM", status("RUN"),
+                        dump("AFTER")])
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    checks.true(REPORT.fullmatch(after.text(4).encode()), f"row 4 holds no report\n{after.show()}")
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: (after.text(4), 0x07),
+                        6: (t.KEY_PROMPT.decode(), 0x07)})
+    checks.cursor(after, (7, 0), result.screens["BEFORE"].cursor_shape)
+    checks.equal((after.keys_waiting, after.input_waiting), (0, False),
+                 "keys left waiting after the program")

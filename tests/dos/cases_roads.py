@@ -1,0 +1,44 @@
+"""The four roads with standard output redirected: the exact bytes, the status, no listing left."""
+
+import checks
+import dosbox_rig
+import program_texts as t
+from batch import ONE_SCREEN, quorbel, status
+from registry import table
+
+A_SCREEN = ONE_SCREEN["SCR/A.ANS"]
+
+ROADS = {
+    "no_arguments": dict(tail="", expected=t.BANNER_LINES),
+    "usage_question_mark": dict(tail="?", expected=t.USAGE_ROAD),
+    "usage_slash_question_mark": dict(tail="/?", expected=t.USAGE_ROAD),
+    "usage_after_blanks": dict(tail="    ?", expected=t.USAGE_ROAD),
+    "no_blank": dict(tail="C:\\SCR", expected=t.NO_OUTPUT_ROAD),
+    "slash_letter_is_no_usage": dict(tail="/A", expected=t.NO_OUTPUT_ROAD),
+    "minus_question_mark_is_no_usage": dict(tail="-?", expected=t.NO_OUTPUT_ROAD),
+    "two_question_marks_are_no_usage": dict(tail="??", expected=t.NO_OUTPUT_ROAD),
+    "slash_question_mark_and_more_is_no_usage": dict(tail="/?X", expected=t.NO_OUTPUT_ROAD),
+    "tab_is_no_separator": dict(tail="C:\\SCR\tOUT.ANS", expected=t.NO_OUTPUT_ROAD),
+    "job": dict(tail="C:\\SCR OUT.ANS",
+                expected=t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS"), copied="OUT.ANS"),
+    "job_lower_case_arrives_upper_cased": dict(
+        tail="c:\\scr out.ans", expected=t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS"),
+        copied="OUT.ANS"),
+    "job_second_blank_stays_in_the_output_name": dict(
+        tail="C:\\SCR  OUT.ANS", expected=t.job_road(b"C:\\SCR", b"A.ANS", b" OUT.ANS"),
+        copied="OUT.ANS"),
+}
+
+
+@table("roads", ROADS)
+def check_road(tail, expected, copied=None):
+    result = dosbox_rig.run(dosbox_rig.Scenario(
+        batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")], files=ONE_SCREEN))
+    checks.output(result, "OUT.TXT", expected)
+    checks.status(result, "RUN", 0)
+    checks.no_listing_left(result)
+    if copied:
+        checks.equal(result.files.get(copied), A_SCREEN, f"{copied} after the job")
+    else:
+        checks.equal(sorted(n for n in result.files if n.startswith("OUT")), ["OUT.TXT"],
+                     "files made by the road")

@@ -1,0 +1,140 @@
+"""Runs one scenario under DOSBox, headless, in a fresh C: folder, and gathers what it left."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from screen import Screen
+
+HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
+           "ENVRUN.COM")
+STATUS_SUFFIX = ".ST"
+SCREEN_SUFFIX = ".SCR"
+
+
+def status_batch() -> bytes:
+    """ST.BAT NAME: writes the ERRORLEVEL as a decimal number to NAME.ST.
+
+    A goto chain, high to low: in DOSBox `if errorlevel N echo X > F` creates F whatever N.
+    """
+    lines = ["@echo off"]
+    lines += [f"if errorlevel {n} goto s{n}" for n in range(255, 0, -1)]
+    lines += ["echo 0 >%1.st", "goto end"]
+    for n in range(255, 0, -1):
+        lines += [f":s{n}", f"echo {n} >%1.st", "goto end"]
+    lines += [":end"]
+    return crlf(lines)
+
+
+def crlf(lines) -> bytes:
+    return b"".join((line.encode("latin-1") if isinstance(line, str) else line) + b"\r\n"
+                    for line in lines)
+
+
+@dataclass
+class Scenario:
+    """One DOSBox session: the batch lines after `@echo off` and `cls`, and the C: folder."""
+    batch: list
+    files: dict = field(default_factory=dict)    # relative path -> bytes (folders made as needed)
+    dirs: list = field(default_factory=list)     # relative paths of folders, empty ones too
+    machine: str = "svga_s3"
+    autoexec: list = field(default_factory=list)  # lines before `c:`; {c} is C:'s folder
+    timeout: float = 60.0
+    clear_screen: bool = True
+
+
+@dataclass
+class Result:
+    files: dict        # upper-case relative path -> bytes, for every file left on C:
+    dirs: set          # upper-case relative paths of the folders left on C:
+    statuses: dict     # NAME -> ERRORLEVEL recorded with `call ST.BAT NAME`
+    screens: dict      # NAME -> Screen dumped with `SCRDUMP NAME.SCR`
+    seconds: float
+    log: str
+
+
+def build_dir() -> Path:
+    return Path(os.environ["QUORBEL_BUILD_DIR"])
+
+
+def write_conf(path: Path, drive_c: Path, scenario: Scenario) -> None:
+    more = [line.format(c=drive_c) for line in scenario.autoexec]
+    autoexec = [f"mount c {drive_c}", *more, "c:", "call RUN.BAT", "exit"]
+    path.write_text("\n".join([
+        "[sdl]", "fullscreen=false", "output=surface", "waitonerror=false",
+        "[dosbox]", f"machine={scenario.machine}", "memsize=16",
+        "[cpu]", "core=auto", "cycles=max",
+        "[mixer]", "nosound=true",
+        "[sblaster]", "sbtype=none",
+        "[gus]", "gus=false",
+        "[speaker]", "pcspeaker=false", "tandy=off", "disney=false",
+        "[joystick]", "joysticktype=none",
+        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
+        "[autoexec]", *autoexec, ""]))
+
+
+def fill_drive(drive_c: Path, scenario: Scenario) -> None:
+    build = build_dir()
+    for name in ("QUORBEL.COM", *HELPERS):
+        shutil.copy(build / name, drive_c / name)
+    (drive_c / "ST.BAT").write_bytes(status_batch())
+    for folder in scenario.dirs:
+        (drive_c / folder).mkdir(parents=True, exist_ok=True)
+    for name, data in scenario.files.items():
+        target = drive_c / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+    head = ["@echo off", "cls"] if scenario.clear_screen else ["@echo off"]
+    (drive_c / "RUN.BAT").write_bytes(crlf(head + list(scenario.batch)))
+
+
+def gather(drive_c: Path, seconds: float, log: str) -> Result:
+    files, dirs, statuses, screens = {}, set(), {}, {}
+    for path in sorted(drive_c.rglob("*")):
+        name = path.relative_to(drive_c).as_posix().upper()
+        if path.is_dir():
+            dirs.add(name)
+        elif name.endswith(STATUS_SUFFIX):
+            statuses[name[:-len(STATUS_SUFFIX)]] = int(path.read_bytes().split()[0])
+        elif name.endswith(SCREEN_SUFFIX):
+            screens[name[:-len(SCREEN_SUFFIX)]] = Screen.parse(path.read_bytes())
+        else:
+            files[name] = path.read_bytes()
+    return Result(files, dirs, statuses, screens, seconds, log)
+
+
+def run(scenario: Scenario) -> Result:
+    """Runs the scenario in a folder of its own, so that any number may run at once."""
+    keep = os.environ.get("QUORBEL_DOSBOX_KEEP")  # a folder to leave the session's files in
+    work = Path(tempfile.mkdtemp(prefix="quorbel-dosbox-", dir=keep))
+    try:
+        return run_in(work, scenario)
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def run_in(work: Path, scenario: Scenario) -> Result:
+    drive_c, home = work / "c", work / "home"
+    drive_c.mkdir()
+    home.mkdir()
+    fill_drive(drive_c, scenario)
+    conf = work / "dosbox.conf"
+    write_conf(conf, drive_c, scenario)
+    env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    start = time.monotonic()
+    try:
+        done = subprocess.run([os.environ.get("DOSBOX", "dosbox"), "-conf", str(conf), "-exit"], env=env, cwd=work,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=scenario.timeout)
+    except subprocess.TimeoutExpired as expired:
+        left = sorted(p.name for p in drive_c.iterdir())
+        raise AssertionError(f"DOSBox did not end within {scenario.timeout} s (a program "
+                             f"waiting for a key, or hung); files left: {left}") from expired
+    seconds = time.monotonic() - start
+    log = (done.stdout + done.stderr).decode("latin-1")
+    return gather(drive_c, seconds, log)

@@ -1,0 +1,101 @@
+# SCRDUMP FILE: writes the text screen to FILE: a 16-byte header (video mode, columns, rows,
+# page, cursor row and column, cursor start and end line, page offset, video segment, keys
+# waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting), then rows x columns cells of character and
+# attribute from the start of the displayed page.
+
+    .code16
+    .text
+    .globl main
+main:
+    movw $0x81, %si
+    movw $path, %di
+    call next_word
+    jc fail
+
+    movb $0x0F, %ah             # AH=0Fh: AL mode, AH columns, BH page
+    int $0x10
+    movb %al, header+0
+    movb %ah, header+1
+    movb %bh, header+3
+
+    movb $25, header+2          # rows: 25 where the BIOS does not answer 1130h
+    pushw %bp
+    movw $0x1130, %ax           # AX=1130h font information: DL rows - 1
+    movb $0, %bh
+    xorb %dl, %dl
+    int $0x10
+    popw %bp
+    pushw %ds
+    popw %es
+    testb %dl, %dl
+    jz 1f
+    incb %dl
+    movb %dl, header+2
+1:
+    movb $0x03, %ah             # AH=03h cursor of page BH: DH row, DL column, CH/CL shape
+    movb header+3, %bh
+    int $0x10
+    movb %dh, header+4
+    movb %dl, header+5
+    movb %ch, header+6
+    movb %cl, header+7
+
+    pushw %ds
+    movw $0x40, %ax             # BIOS data area
+    movw %ax, %ds
+    movw 0x4E, %dx              # offset of the displayed page
+    movb 0x10, %cl              # equipment byte
+    movw 0x1C, %ax              # keys waiting: (tail - head) mod buffer size, in words
+    subw 0x1A, %ax
+    jae 2f
+    addw 0x82, %ax
+    subw 0x80, %ax
+2:  shrw $1, %ax
+    popw %ds
+    movw %dx, header+8
+    movb %al, header+12
+    movb %cl, header+13
+    movw $0xB800, %ax
+    cmpb $7, header+0           # mode 7 lives at B000h
+    jne 3f
+    movw $0xB000, %ax
+3:  movw %ax, header+10
+
+    movb $0x0B, %ah             # AH=0Bh: AL FFh when a character waits on standard input
+    int $0x21
+    movb %al, header+14
+
+    movb $0x3C, %ah             # AH=3Ch create FILE
+    xorw %cx, %cx
+    movw $path, %dx
+    int $0x21
+    jc fail
+    movw %ax, %bx
+    movb $0x40, %ah             # AH=40h write the header
+    movw $16, %cx
+    movw $header, %dx
+    int $0x21
+    movb header+1, %al          # the cells: columns x rows x 2 bytes
+    mulb header+2
+    shlw $1, %ax
+    movw %ax, %cx
+    movw header+8, %dx
+    pushw %ds
+    movw header+10, %ax
+    movw %ax, %ds
+    movb $0x40, %ah
+    int $0x21
+    popw %ds
+    movb $0x3E, %ah             # AH=3Eh close
+    int $0x21
+    movw $0x4C00, %ax
+    int $0x21
+fail:
+    movw $0x4C01, %ax
+    int $0x21
+
+    .bss
+header:
+    .skip 16
+path:
+    .skip 128

@@ -1,0 +1,42 @@
+"""QUORBEL.COM's own texts, and what DOSBox's interpreter writes around them, as bytes."""
+
+BANNER = b"Quorbel v3.03    by QXV"
+USAGE = b"Quorbel \\path\\to\\dir\\holding\\ansis picked-filename"
+NO_OUTPUT_NAME = b"No Output filename"
+VERSION_REPORT = b"\r\nrun-time error R6004\r\n- DOS 2.10 or later required"
+KEY_PROMPT = b"Hit any key to return to system"
+
+# Colours: the attribute bytes on black.
+BANNER_COLOUR = 0x0D
+USAGE_COLOUR = 0x03
+CONFIRMATION_COLOUR = 0x0A
+
+
+def line(text: bytes = b"") -> bytes:
+    return text + b"\r\n"
+
+
+# What every road prints first: an empty line, the banner line, an empty line.
+BANNER_LINES = line() + line(BANNER) + line()
+USAGE_ROAD = BANNER_LINES + line() + line(USAGE) + line()
+NO_OUTPUT_ROAD = BANNER_LINES + line(NO_OUTPUT_NAME)
+
+
+def copied_by_dosbox(name: bytes) -> bytes:
+    """What DOSBox's COPY prints for one file copied."""
+    return b" " + name + b"\r\n   1 File(s) copied.\r\n"
+
+
+def confirmation(source: bytes, name: bytes, output: bytes) -> bytes:
+    return b"Copy " + source + b"\\" + name + b" " + output
+
+
+def job_road(source: bytes, name: bytes, output: bytes) -> bytes:
+    """The redirected output of a job that copied NAME, DOSBox's COPY report included."""
+    return (BANNER_LINES + copied_by_dosbox(name) + line()
+            + line(confirmation(source, name, output)))
+
+
+def full_report(text: bytes, address: bytes) -> bytes:
+    return (b"\r\n" + text + b" in line No line number in module QUORBEL  at address "
+            + address + b"\r\n")

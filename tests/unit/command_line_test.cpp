@@ -1,0 +1,311 @@
+// Running a command line: the tail and FCBs the interpreter gets, the interpreter taken from COMSPEC,
+// the hand-over and take-back around it, and what a refused start or resize becomes.
+#include <cstring>
+
+#include "sim/parse_name.h"
+#include "support.h"
+#include "system/command_line.h"
+#include "system/console.h"
+
+namespace {
+
+using sim::Fault;
+
+CommandText command_text(const std::string& s) {
+    CommandText c;
+    c.length = static_cast<uint16_t>(s.size());
+    std::memcpy(c.bytes, s.data(), s.size());
+    return c;
+}
+
+// The FCBs the interpreter should get: three parses of the command text, each going on where the
+// previous one stopped, the first skipping leading separators.
+std::pair<std::array<uint8_t, 16>, std::array<uint8_t, 16>> fcbs_of(const std::string& text) {
+    std::array<uint8_t, 16> first{}, second{};
+    const char* p = sim::parse_file_name(text.c_str(), 1, first.data());
+    p = sim::parse_file_name(p, 0, first.data());
+    sim::parse_file_name(p, 0, second.data());
+    return {first, second};
+}
+
+std::vector<uint8_t> tail_of(const std::string& text) {
+    std::vector<uint8_t> t{static_cast<uint8_t>(3 + text.size()), '/', 'C', ' '};
+    t.insert(t.end(), text.begin(), text.end());
+    t.push_back('\r');
+    return t;
+}
+
+struct JobCommands {
+    const char* name;
+    const char* tail;
+    const char* picked;
+    std::vector<std::string> commands;
+};
+
+const JobCommands job_commands[] = {
+    {"screens", "C:\\ANSI C:\\SCREEN.ANS", "TITLE.ANS",
+     {"DIR C:\\ANSI\\*.* /b>random", "copy C:\\ANSI\\TITLE.ANS C:\\SCREEN.ANS"}},
+    {"drive_letters_only", "A: B:", "X.Y", {"DIR A:\\*.* /b>random", "copy A:\\X.Y B:"}},
+    {"separators_in_names", "+;= ,.", "=+.;", {"DIR +;=\\*.* /b>random", "copy +;=\\=+.; ,."}},
+    {"blanks_in_the_picked_name", "D:\\P OUT", " A B ", {"DIR D:\\P\\*.* /b>random", "copy D:\\P\\ A B  OUT"}},
+    {"high_bytes", "\x81\xFE O", "\xE9T\xE9.\xC0", {"DIR \x81\xFE\\*.* /b>random", "copy \x81\xFE\\\xE9T\xE9.\xC0 O"}},
+};
+
+class CommandLineTail : public test::ProgramTest, public ::testing::WithParamInterface<JobCommands> {};
+
+TEST_P(CommandLineTail, InterpreterGetsSlashCTheTextAndCrAndTheParsedFcbs) {
+    const JobCommands& c = GetParam();
+    given_listing(std::string(c.picked) + "\r\n");
+    m.set_tail(c.tail);
+    EXPECT_EQ(run().status, 0);
+    ASSERT_EQ(m.execs.size(), c.commands.size());
+    for (size_t i = 0; i < c.commands.size(); ++i) {
+        const sim::ExecRecord& e = m.execs[i];
+        EXPECT_EQ(e.command, c.commands[i]);
+        EXPECT_EQ(e.tail, tail_of(c.commands[i]));
+        auto [fcb1, fcb2] = fcbs_of(c.commands[i]);
+        EXPECT_EQ(e.fcb1, fcb1) << c.commands[i];
+        EXPECT_EQ(e.fcb2, fcb2) << c.commands[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CommandLineTail, ::testing::ValuesIn(job_commands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CommandLine : public test::ProgramTest {
+protected:
+    void SetUp() override { m.keys.presses.assign(4, {' '}); }
+    sim::RunResult run_command(const std::string& text) {
+        return step([text] { run_command_line(command_text(text)); });
+    }
+    std::string failure() const {
+        std::vector<test::Report> reports = test::full_reports(report_output());
+        return reports.size() == 1 ? reports[0].failure : "(no single report)";
+    }
+};
+
+TEST_F(CommandLine, FcbsOfPlainFileNamesHoldDriveNameAndExtension) {
+    EXPECT_EQ(run_command("copy A:ONE.TXT b:two.doc").status, -1);
+    ASSERT_EQ(m.execs.size(), 1u);
+    std::array<uint8_t, 16> one{1, 'O', 'N', 'E', ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'};
+    std::array<uint8_t, 16> two{2, 'T', 'W', 'O', ' ', ' ', ' ', ' ', ' ', 'D', 'O', 'C'};
+    EXPECT_EQ(m.execs[0].fcb1, one);
+    EXPECT_EQ(m.execs[0].fcb2, two);
+}
+
+TEST_F(CommandLine, TextOf124BytesIsHandedOverWhole) {
+    std::string text = "DIR " + std::string(120, 'X');
+    EXPECT_EQ(run_command(text).status, -1);
+    ASSERT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.execs[0].tail.size(), 129u);
+    EXPECT_EQ(m.execs[0].tail[0], 127);
+    EXPECT_EQ(m.execs[0].tail, tail_of(text));
+}
+
+// COMSPEC: the first entry that begins with exactly "COMSPEC=", else "\COMMAND.COM".
+struct ComspecCase {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string path;  // empty: nothing is started
+    bool starts;
+};
+
+const ComspecCase comspec_cases[] = {
+    {"first_entry", {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"}, "C:\\COMMAND.COM", true},
+    {"after_other_entries", {"PROMPT=$P$G", "COMSPEC=C:\\DOS\\SHELL.COM"}, "C:\\DOS\\SHELL.COM", true},
+    {"missing", {"PATH=C:\\DOS"}, "\\COMMAND.COM", true},
+    {"lower_case_name", {"comspec=C:\\DOS\\SHELL.COM"}, "\\COMMAND.COM", true},
+    {"prefixed_name", {"XCOMSPEC=C:\\DOS\\SHELL.COM"}, "\\COMMAND.COM", true},
+    {"blank_before_equals", {"COMSPEC =C:\\DOS\\SHELL.COM"}, "\\COMMAND.COM", true},
+    {"inside_another_entry", {"PATH=C:\\;COMSPEC=C:\\DOS\\SHELL.COM"}, "\\COMMAND.COM", true},
+    {"two_entries", {"COMSPEC=C:\\DOS\\SHELL.COM", "COMSPEC=C:\\COMMAND.COM"}, "C:\\DOS\\SHELL.COM", true},
+    {"blanks_kept", {"COMSPEC= C:\\DOS\\SHELL.COM "}, " C:\\DOS\\SHELL.COM ", false},
+    {"empty_value", {"COMSPEC="}, "", false},
+    {"naming_no_file", {"COMSPEC=C:\\NONE.COM"}, "C:\\NONE.COM", false},
+    {"naming_a_directory", {"COMSPEC=C:\\DOS"}, "C:\\DOS", false},
+    {"value_of_127_bytes", {"COMSPEC=" + std::string(127, 'V')}, std::string(127, 'V'), false},
+    {"empty_environment", {}, "\\COMMAND.COM", true},
+};
+
+class Comspec : public CommandLine, public ::testing::WithParamInterface<ComspecCase> {};
+
+TEST_P(Comspec, NamesTheInterpreter) {
+    const ComspecCase& c = GetParam();
+    m.files.add_file("C:\\DOS\\SHELL.COM", "MZ");
+    m.set_environment(c.entries);
+    sim::RunResult r = run_command("DIR");
+    ASSERT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.execs[0].path, c.path);
+    EXPECT_EQ(m.execs[0].result.failed, !c.starts);
+    EXPECT_EQ(r.status, c.starts ? -1 : 255);
+    if (!c.starts) {
+        EXPECT_EQ(failure(), "Illegal function call");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, Comspec, ::testing::ValuesIn(comspec_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, ComspecLongerThanAPathFailsBeforeAnythingIsStarted) {
+    m.set_environment({"COMSPEC=" + std::string(128, 'V')});
+    EXPECT_EQ(run_command("DIR").status, 255);
+    EXPECT_EQ(failure(), "Illegal function call");
+    EXPECT_TRUE(m.execs.empty());
+    EXPECT_EQ(m.faults.count("resize"), 0u);  // no memory given back
+    EXPECT_EQ(m.faults.count("parse_name"), 0u);
+}
+
+TEST_F(CommandLine, NoEnvironmentBlockMeansTheDefaultInterpreter) {
+    m.has_environment = false;
+    EXPECT_EQ(run_command("DIR").status, -1);
+    ASSERT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.execs[0].path, "\\COMMAND.COM");
+}
+
+TEST_F(CommandLine, EnvironmentWithoutEndIsNotReadPast32KB) {
+    m.environment.assign(40000, 'A');
+    EXPECT_EQ(run_command("DIR").status, -1);
+    ASSERT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.execs[0].path, "\\COMMAND.COM");
+    for (const std::string& offset : test::arguments_of(m, "environment_byte"))
+        EXPECT_LE(std::stoul(offset, nullptr, 16), 0x8000u);
+}
+
+TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
+    m.break_checking = true;
+    m.video.cursors[0] = {5, 9};
+    sim::RunResult r = step([] {
+        console::print_line("X", 1);
+        run_command_line(command_text("DIR"));
+    });
+    EXPECT_EQ(r.status, -1);
+    sim::Machine fresh;
+    auto vector = [](dos::FarPtr p) {
+        char s[9];
+        std::snprintf(s, sizeof s, "%08X", p);
+        return std::string(s);
+    };
+    std::string own00 = vector(fresh.own_handler(0x00)), own04 = vector(fresh.own_handler(0x04)),
+                own24 = vector(fresh.own_handler(0x24));
+    std::vector<std::string> expected = {
+        "resize 0230",
+        "set_break_checking on",
+        "set_vector 00 " + vector(fresh.vectors[0x00]),
+        "set_vector 04 " + vector(fresh.vectors[0x04]),
+        "set_vector 24 " + vector(fresh.vectors[0x24]),
+        "set_cursor_position 00 6 0",
+        "set_cursor_shape 0707",
+        "exec C:\\COMMAND.COM",
+        "video_state",
+        "cursor 00",
+        "set_cursor_shape 2000",
+        "vector 00",
+        "set_vector 00 " + own00,
+        "vector 04",
+        "set_vector 04 " + own04,
+        "vector 24",
+        "set_vector 24 " + own24,
+        "break_checking",
+        "set_break_checking off",
+        "resize 0230",
+    };
+    std::vector<std::string> calls = test::calls_of(
+        m, {"resize", "set_break_checking", "break_checking", "set_vector", "vector", "set_cursor_position",
+            "set_cursor_shape", "exec", "video_state", "cursor"});
+    auto exec_at = std::find(calls.begin(), calls.end(), "exec C:\\COMMAND.COM");
+    ASSERT_NE(exec_at, calls.end());
+    auto from = std::find(calls.begin(), calls.end(), "resize 0230");
+    EXPECT_EQ(std::vector<std::string>(from, calls.end()), expected);
+
+    ASSERT_EQ(m.execs.size(), 1u);
+    const sim::ExecRecord& e = m.execs[0];
+    EXPECT_TRUE(e.break_checking);
+    EXPECT_EQ(e.vectors, test::vectors_after_an_end());
+    EXPECT_EQ(e.cursor_shape, 0x0707);
+    EXPECT_EQ(e.cursor.row, 6);
+    EXPECT_EQ(e.cursor.column, 0);
+    EXPECT_EQ(e.free_paragraphs, 0x80D2 - 0x0230);  // all but the image
+    EXPECT_FALSE(m.break_checking);
+}
+
+TEST_F(CommandLine, SettingsTheCommandLeavesAreTheOnesPutBackAtTheEnd) {
+    given_screens({});
+    m.set_tail("C:\\ANSI OUT");
+    m.interpreter = [](sim::Machine& machine, const std::string& command) {
+        machine.break_checking = true;
+        machine.vectors[0x24] = 0x12340056;  // a resident program's own critical-error handler
+        sim::run_interpreter_command(machine, command);
+    };
+    EXPECT_EQ(run().status, 0);
+    EXPECT_TRUE(m.break_checking);
+    EXPECT_EQ(m.vectors[0x24], 0x12340056u);
+}
+
+struct RefusedStart {
+    const char* name;
+    std::function<void(sim::Machine&)> set_up;
+    const char* failure;
+};
+
+const RefusedStart refused_starts[] = {
+    {"no_memory_for_the_interpreter", [](sim::Machine& m) { m.interpreter_paragraphs = 0xF000; }, "Out of memory"},
+    {"exec_refused_for_memory", [](sim::Machine& m) { m.faults.fail_service("exec", 1, Fault::error(8)); },
+     "Out of memory"},
+    {"file_not_found", [](sim::Machine& m) { m.files.remove("C:\\COMMAND.COM"); }, "Illegal function call"},
+    {"access_denied", [](sim::Machine& m) { m.faults.fail_service("exec", 1, Fault::error(5)); },
+     "Illegal function call"},
+    {"not_a_program", [](sim::Machine& m) { m.faults.fail_service("exec", 1, Fault::error(11)); },
+     "Illegal function call"},
+    {"take_back_refused_twice",
+     [](sim::Machine& m) {
+         m.faults.fail_service("resize", 2, Fault::no_memory(0x100));
+         m.faults.fail_service("resize", 3, Fault::no_memory(0x080));
+     },
+     "Out of memory"},
+};
+
+class StartRefused : public CommandLine, public ::testing::WithParamInterface<RefusedStart> {};
+
+TEST_P(StartRefused, FailsAfterEverythingIsTakenBack) {
+    GetParam().set_up(m);
+    m.break_checking = true;
+    sim::RunResult r = step([] {
+        console::print_line("X", 1);
+        run_command_line(command_text("DIR"));
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(failure(), GetParam().failure);
+    // Taken back before the failure: handlers, break checking off, the resize; cursor hidden again.
+    std::vector<std::string> calls = test::calls_of(m, {"exec", "set_cursor_shape", "set_break_checking", "resize",
+                                                        "direct_console_out"});
+    auto exec_at = std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("exec", 0) == 0; });
+    ASSERT_NE(exec_at, calls.end());
+    std::vector<std::string> after(exec_at + 1, exec_at + 4);
+    EXPECT_EQ(after[0], "set_cursor_shape 2000");
+    EXPECT_EQ(after[1], "set_break_checking off");
+    EXPECT_EQ(after[2].substr(0, 6), "resize");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, StartRefused, ::testing::ValuesIn(refused_starts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, TakeBackTakesTheLargestSizeOffered) {
+    m.faults.fail_service("resize", 2, Fault::no_memory(0x0200));
+    EXPECT_EQ(run_command("DIR").status, -1);
+    EXPECT_EQ(m.memory.block, 0x0200);
+    EXPECT_EQ(test::arguments_of(m, "resize"), (std::vector<std::string>{"0230", "0230", "0200"}));
+}
+
+TEST_F(CommandLine, FailedStartInTheJobEndsSilently) {
+    given_screens({"ONE.ANS"});
+    m.set_tail("C:\\ANSI OUT");
+    m.interpreter_paragraphs = 0xF000;
+    m.video.cursor_shape = 0x0B0C;
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(report_output(), "");
+    EXPECT_EQ(m.video.row_text(3), "");  // nothing after the banner
+    EXPECT_EQ(m.video.cursor_shape, 0x0B0C);
+    EXPECT_EQ(m.vectors, test::vectors_after_an_end());
+}
+
+}  // namespace
