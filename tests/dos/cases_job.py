@@ -63,10 +63,11 @@ def check_listing_limit(length, runs):
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     command = f"DIR {source}\\*.* /b>random".encode()
-    tails = [r.tail[:r.tail[0] + 2] for r in probe_log.records_of(result)]
+    tails = [r.tail for r in probe_log.records_of(result)]
     if runs:
         checks.equal(len(command), 124, "length of the listing command")
-        checks.equal(tails[:1], [bytes([127]) + b"/C " + command + b"\r"],
+        # A PSP holds 128 bytes of tail: the count and 127 bytes; the CR falls outside.
+        checks.equal(tails[:1], [bytes([127]) + b"/C " + command],
                      "command tail given to the interpreter")
     else:
         checks.equal(tails, [], "command tails given to the interpreter")

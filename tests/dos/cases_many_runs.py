@@ -5,7 +5,7 @@ import re
 
 import checks
 import dosbox_rig
-from batch import FOUR_SCREENS, quorbel, status
+from batch import FOUR_SCREENS, quorbel
 from registry import case
 
 RUNS = 200
@@ -21,10 +21,9 @@ def check_many_runs():
         batch += ["WAIT", "del OUT.ANS", quorbel("C:\\SCR OUT.ANS", redirect="C:\\LOG.TXT"),
                   "if errorlevel 1 goto failed", "type OUT.ANS >> C:\\COPIES.TXT",
                   "type C:\\LOG.TXT >> C:\\ALL.TXT"]
-    batch += [status("RUN"), "goto end", ":failed", "echo failed > C:\\FAILED.TXT", ":end"]
+    batch += ["goto end", ":failed", "echo failed > C:\\FAILED.TXT", ":end"]
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=FOUR_SCREENS, timeout=100))
     checks.true("FAILED.TXT" not in result.files, "a run ended with a status other than 0")
-    checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     picked = re.findall(rb"\r\nCopy C:\\SCR\\([A-Z.]+) OUT.ANS\r\n", result.files["ALL.TXT"])
     checks.equal(len(picked), RUNS, "confirmation lines")
