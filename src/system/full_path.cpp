@@ -14,12 +14,13 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 __attribute__((noinline)) const char* full_path(const char* name) {
     static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];  // drive, directory, the 8.3 name
     uint8_t drive = dos::current_drive();
-    if (!dos::drive_present(static_cast<uint8_t>(drive + 1))) trap::fail_step(Failure::device_unavailable);
+    bool present = dos::drive_present(static_cast<uint8_t>(drive + 1));
+    Failure failure = Failure::device_unavailable;
+    if (critical_failure(failure) || !present) trap::fail_step(failure);
     path[0] = static_cast<char>('A' + drive);
     path[1] = ':';
     path[2] = '\\';
     if (dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3).failed) {
-        Failure failure = Failure::device_unavailable;
         critical_failure(failure);
         trap::fail_step(failure);
     }
