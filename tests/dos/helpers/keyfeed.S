@@ -1,7 +1,9 @@
-# KEYFEED TICKS:KEY[,TICKS:KEY...] PROGRAM [TAIL]: runs PROGRAM with TAIL and, TICKS timer ticks
-# after the start, puts the key word KEY (hexadecimal: scan code, character) into the BIOS
-# keyboard buffer; keys for tick 0 are there before PROGRAM starts. It ends once PROGRAM has
-# ended and every key has gone in, with PROGRAM's return code; 254 when PROGRAM cannot start.
+# KEYFEED KEYS PROGRAM [TAIL]: runs PROGRAM with TAIL and puts key words into the BIOS keyboard
+# buffer while it runs. KEYS is a comma-separated list of TICKS:KEY, KEY a key word in hex
+# (scan code, character): TICKS timer ticks after the start (0: before PROGRAM starts), or,
+# written +TICKS, that many ticks after PROGRAM's first AH=0Ch call (flush and read a key).
+# KEYFEED ends once PROGRAM has ended and every key that can still come has gone in, with
+# PROGRAM's return code; 254 when PROGRAM cannot start.
 
     .code16
     .text
@@ -10,7 +12,15 @@ main:
     movw $0x81, %si
     call skip_blanks
     movw $keys, %di
-1:  call parse_dec              # one entry: ticks, colon, key word
+1:  xorw %dx, %dx               # one entry: [+]ticks, colon, key word
+    cmpb $0x2B, (%si)
+    jne 2f
+    incw %si
+    movw $after_flush, %dx
+2:  pushw %dx
+    call parse_dec
+    popw %dx
+    orw %dx, %ax
     movw %ax, (%di)
     cmpb $0x3A, (%si)
     jne fail
@@ -21,10 +31,10 @@ main:
     cmpw $keys_end, %di
     jae fail
     cmpb $0x2C, (%si)           # a comma: another entry follows
-    jne 2f
+    jne 3f
     incw %si
     jmp 1b
-2:  movw %di, last_key
+3:  movw %di, last_key
     movw $path, %di
     call next_word
     jc fail
@@ -33,8 +43,12 @@ main:
 
     movw $0x351C, %ax           # AX=351Ch: ES:BX the timer tick vector
     int $0x21
-    movw %bx, old_vector
-    movw %es, old_vector+2
+    movw %bx, old_tick
+    movw %es, old_tick+2
+    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
+    int $0x21
+    movw %bx, old_dos
+    movw %es, old_dos+2
     pushw %ds
     popw %es
     cli
@@ -42,6 +56,9 @@ main:
     sti
     movw $0x251C, %ax           # AX=251Ch: the vector to DS:DX
     movw $tick, %dx
+    int $0x21
+    movw $0x2521, %ax
+    movw $dos, %dx
     int $0x21
 
     movw %cs, tail_segment
@@ -52,14 +69,24 @@ main:
     call run_program
     pushf
     pushw %ax
-1:  sti                         # every key goes in, also those due after PROGRAM has ended
-    hlt
-    movw next_key, %si
+4:  movw next_key, %si          # wait for the keys still due
     cmpw last_key, %si
-    jb 1b
-    pushw %ds
+    jae 5f
+    testw $after_flush, (%si)
+    jz 6f
+    cmpb $0, flushed            # keys after a flush that never came are dropped
+    je 5f
+6:  sti
+    hlt
+    jmp 4b
+5:  pushw %ds
     movw $0x251C, %ax
-    lds old_vector, %dx
+    lds old_tick, %dx
+    int $0x21
+    popw %ds
+    pushw %ds
+    movw $0x2521, %ax
+    lds old_dos, %dx
     int $0x21
     popw %ds
     popw %ax
@@ -70,6 +97,19 @@ main:
 fail:
     movw $0x4CFE, %ax
     int $0x21
+
+# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys.
+dos:
+    cmpb $0x0C, %ah
+    jne 1f
+    cmpb $0, %cs:flushed
+    jne 1f
+    movb $1, %cs:flushed
+    pushw %ax
+    movw %cs:ticks, %ax
+    movw %ax, %cs:flush_tick
+    popw %ax
+1:  ljmp *%cs:old_dos
 
 # The timer tick: count it, feed the keys that are due, go on to the previous handler.
 tick:
@@ -85,15 +125,22 @@ tick:
     popw %si
     popw %bx
     popw %ax
-    ljmp *%cs:old_vector
+    ljmp *%cs:old_tick
 
 # feed_due_keys: puts every key whose tick has come into the BIOS buffer (DS = this segment).
 feed_due_keys:
 1:  movw next_key, %si
     cmpw last_key, %si
     jae 3f
+    movw (%si), %bx
     movw ticks, %ax
-    cmpw (%si), %ax
+    testw $after_flush, %bx
+    jz 5f
+    cmpb $0, flushed
+    je 3f
+    andw $~after_flush, %bx
+    subw flush_tick, %ax
+5:  cmpw %bx, %ax
     jb 3f
     movw 2(%si), %ax
     addw $4, next_key
@@ -114,6 +161,8 @@ feed_due_keys:
     jmp 1b
 3:  ret
 
+    .set after_flush, 0x8000    # the mark of a +TICKS entry
+
     .data
 next_key:
     .word keys
@@ -132,9 +181,16 @@ fcb2_segment:
     .bss
 ticks:
     .skip 2
+flush_tick:
+    .skip 2
+flushed:
+    .skip 1
+    .balign 2
 last_key:
     .skip 2
-old_vector:
+old_tick:
+    .skip 4
+old_dos:
     .skip 4
 keys:
     .skip 64

@@ -1,0 +1,118 @@
+// The listing reader on byte strings: where lines end, what stays in them, where the content ends,
+// and one DOS read of 512 bytes per 512 bytes of file.
+#include "picker/listing.h"
+#include "support.h"
+
+namespace {
+
+struct ListingCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+std::string line_of(char c, size_t n) { return std::string(n, c); }
+
+const ListingCase listing_cases[] = {
+    {"empty", "", {}},
+    {"only_ctrl_z", "\x1A", {}},
+    {"three_lines", "ONE.ANS\r\nTWO.ANS\r\nTHREE.ANS\r\n", {"ONE.ANS", "TWO.ANS", "THREE.ANS"}},
+    {"no_final_cr_lf", "ONE\r\nLAST", {"ONE", "LAST"}},
+    {"ctrl_z_mid_file", "ONE\r\nTW\x1AO\r\nTHREE\r\n", {"ONE", "TW"}},
+    {"ctrl_z_after_the_last_line", "ONE\r\n\x1A", {"ONE"}},
+    {"ctrl_z_after_a_cr", "ONE\r\x1ATWO\r\n", {"ONE"}},
+    {"empty_line", "\r\nONE\r\n", {"", "ONE"}},
+    {"cr_cr_lf", "ONE\r\r\nTWO\r\n", {"ONE", "", "TWO"}},
+    {"cr_then_another_byte", "ONE\rTWO\r\n", {"ONE", "TWO"}},
+    {"cr_at_the_end", "ONE\r", {"ONE"}},
+    {"lf_alone_stays", "ONE\nTWO\r\n", {"ONE\nTWO"}},
+    {"lf_cr_stays", "ONE\n\rTWO\r\n", {"ONE\n\rTWO"}},
+    {"cr_after_two_lfs_stays", "A\n\n\rB\r\n", {"A\n\n\rB"}},
+    {"lf_cr_at_the_start", "\n\r\r\nX\r\n", {"\n\r", "X"}},
+    {"lf_ending_the_file", "ONE\n", {"ONE\n"}},
+    {"nul_dropped", std::string("O\0NE\r\n\0\r\n", 9), {"ONE", ""}},
+    {"blanks_and_quotes_kept", "  \"A, B\"  \r\n", {"  \"A, B\"  "}},
+    {"high_bytes_kept", "\xE9\xFF\x80\r\n", {"\xE9\xFF\x80"}},
+    {"line_of_300_bytes", line_of('X', 300) + "\r\nNEXT\r\n", {line_of('X', 300), "NEXT"}},
+    {"cr_lf_ends_a_block", line_of('X', 510) + "\r\nY\r\n", {line_of('X', 510), "Y"}},
+    {"cr_and_lf_in_two_blocks", line_of('X', 511) + "\r\nY\r\n", {line_of('X', 511), "Y"}},
+    {"line_across_the_boundary", "A\r\n" + line_of('X', 1000) + "\r\nB\r\n", {"A", line_of('X', 1000), "B"}},
+    {"exactly_one_block", line_of('X', 510) + "\r\n", {line_of('X', 510)}},
+    {"ctrl_z_opens_the_second_block", line_of('X', 510) + "\r\n\x1A" + "MORE\r\n", {line_of('X', 510)}},
+    {"line_of_32767_bytes", line_of('L', 32767) + "\r\nZ\r\n", {line_of('L', 32767), "Z"}},
+};
+
+// DOS reads the reader makes: the blocks up to the content's end, and one that finds no more.
+size_t reads_for(const std::string& bytes) {
+    size_t z = bytes.find('\x1A');
+    if (z != std::string::npos) return z / 512 + 1;
+    return (bytes.size() + 511) / 512 + 1;
+}
+
+class Listing : public test::ProgramTest, public ::testing::WithParamInterface<ListingCase> {
+protected:
+    void SetUp() override { m.keys.presses.assign(4, {' '}); }
+};
+
+TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
+    const ListingCase& c = GetParam();
+    m.files.add_file("C:\\RANDOM", c.bytes);
+    std::vector<std::string> kept;
+    std::vector<size_t> lengths;
+    sim::RunResult r = step([&] {
+        static Line line;
+        listing::open(1, "random");
+        while (!listing::at_end(1)) {
+            listing::read_line(1, line);
+            kept.emplace_back(line.bytes, line.length < sizeof line.bytes ? line.length : sizeof line.bytes);
+            lengths.push_back(line.length);
+        }
+        listing::close(1);
+    });
+    EXPECT_EQ(r.status, -1);
+    ASSERT_EQ(kept.size(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(lengths[i], c.lines[i].size()) << "line " << i;
+        EXPECT_EQ(kept[i], c.lines[i].substr(0, sizeof(Line::bytes))) << "line " << i;
+    }
+    std::vector<std::string> reads = test::arguments_of(m, "read");
+    EXPECT_EQ(reads.size(), reads_for(c.bytes));
+    for (const std::string& a : reads) EXPECT_EQ(a, "0005 512");
+    EXPECT_TRUE(m.files.handles.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
+    m.files.add_file("C:\\RANDOM", line_of('L', 32768) + "\r\n");
+    sim::RunResult r = step([] {
+        static Line line;
+        listing::open(1, "random");
+        listing::read_line(1, line);
+    });
+    EXPECT_EQ(r.status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, "Illegal function call");
+}
+
+TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
+    m.files.add_file("C:\\RANDOM", "ONE\r\nTWO\r\n");
+    std::vector<std::string> lines;
+    sim::RunResult r = step([&] {
+        static Line line;
+        listing::open(1, "random");
+        listing::read_line(1, line);
+        listing::read_line(1, line);
+        listing::close(1);
+        listing::open(2, "random");
+        listing::read_line(2, line);
+        lines.emplace_back(line.bytes, line.length);
+    });
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(lines, std::vector<std::string>{"ONE"});
+    EXPECT_EQ(m.files.handles.size(), 1u);  // handle 2 stays open
+}
+
+}  // namespace
