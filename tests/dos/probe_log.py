@@ -24,6 +24,7 @@ class ProbeRecord:
     fcb2: bytes
     parsed_fcb1: bytes      # what three AH=29h parses of the command text give
     parsed_fcb2: bytes
+    vectors: dict           # interrupt number (00h, 04h, 23h, 24h) -> (segment, offset)
     environment: bytes      # the first 256 bytes of the environment block
 
     @property
@@ -59,6 +60,8 @@ def parse(data: bytes) -> list:
             ticks=int.from_bytes(r[16:20], "little"), cursor=(r[21], r[20]),
             cursor_shape=(r[23], r[22]), tail=r[32:160], fcb1=r[160:176],
             fcb2=r[176:192], parsed_fcb1=r[192:208], parsed_fcb2=r[208:224],
+            vectors={number: (word(r, at + 2), word(r, at))
+                     for number, at in ((0x00, 224), (0x04, 228), (0x23, 232), (0x24, 236))},
             environment=r[256:512]))
     return records
 

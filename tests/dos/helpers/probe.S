@@ -7,6 +7,8 @@
 #   X  runs no interpreter
 #   A  after the interpreter: video mode 1 (40 columns)
 #   R  after the interpreter: 50 rows (the 8x8 font)
+#   P  after the interpreter: display page 1
+#   E  after the interpreter: another display adapter in the equipment byte
 
     .code16
     .text
@@ -61,6 +63,7 @@ main:
     rep movsb
     call parse_like_exec
     call copy_environment
+    call copy_vectors
 
     movw $actions_name, %si
     movw $actions, %di
@@ -115,10 +118,23 @@ main:
     int $0x10
 5:  movb $0x52, %al
     call wanted
-    jne done
+    jne 6f
     movw $0x1112, %ax           # AX=1112h the 8x8 font: 50 rows on VGA
     movb $0, %bl
     int $0x10
+6:  movb $0x50, %al
+    call wanted
+    jne 7f
+    movw $0x0501, %ax           # AX=0501h display page 1
+    int $0x10
+7:  movb $0x45, %al
+    call wanted
+    jne done
+    pushw %ds
+    movw $0x40, %ax             # equipment byte 0040:0010, bits 4 and 5: the display adapter
+    movw %ax, %ds
+    xorb $0x30, 0x10
+    popw %ds
 done:
     movb $0x4C, %ah
     movb return_code, %al
@@ -175,6 +191,27 @@ parse_like_exec:
     movw $record+208, %di
     movw $0x2900, %ax
     int $0x21
+    ret
+
+# copy_vectors: the interrupt vectors 00h, 04h, 23h and 24h into the record.
+copy_vectors:
+    pushw %ds
+    xorw %ax, %ax
+    movw %ax, %ds
+    movw $record+224, %di
+    movw $0x00 * 4, %si
+    movsw
+    movsw
+    movw $0x04 * 4, %si
+    movsw
+    movsw
+    movw $0x23 * 4, %si
+    movsw
+    movsw
+    movw $0x24 * 4, %si
+    movsw
+    movsw
+    popw %ds
     ret
 
 # copy_environment: the first 256 bytes of the environment block into the record.

@@ -1,0 +1,198 @@
+// The job end to end on the simulated machine: the listing command, the count and draw, the copy,
+// the confirmation line, and the limits of the command texts.
+#include "random_model.h"
+#include "support.h"
+
+namespace {
+
+const dos::Time noon_example{12, 34, 56, 50};
+
+class Job : public test::ProgramTest {
+protected:
+    // A.ANS, B.ANS, C.ANS: with three names the example time picks the model's line.
+    std::string picked_of_three() const {
+        const char* names[] = {"A.ANS", "B.ANS", "C.ANS"};
+        return names[model::picked_line(m.clock, 3) - 1];
+    }
+};
+
+TEST_F(Job, ListsCopiesAndConfirmsWhenRedirected) {
+    given_screens({"A.ANS", "B.ANS", "C.ANS"});
+    m.clock = noon_example;
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    std::string picked = picked_of_three();
+    std::string confirmation = "Copy C:\\ANSI\\" + picked + " C:\\OUT.ANS\r\n";
+    ASSERT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.execs[0].command, "DIR C:\\ANSI\\*.* /b>random");
+    EXPECT_EQ(m.execs[1].command, "copy C:\\ANSI\\" + picked + " C:\\OUT.ANS");
+    EXPECT_EQ(m.execs[0].handles_open, 0u);
+    EXPECT_EQ(m.execs[1].handles_open, 1u);  // the picking pass's handle stays open through the copy
+    EXPECT_EQ(program_output(), test::banner + "\r\n" + confirmation);
+    EXPECT_EQ(m.output_bytes(), test::banner + "        1 file(s) copied\r\n" + "\r\n" + confirmation);
+    EXPECT_EQ(m.files.bytes("C:\\OUT.ANS"), picked);
+    EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));
+    EXPECT_EQ(m.handles_open_at_end, 0u);
+}
+
+TEST_F(Job, ConfirmationIsLightGreenAfterAnEmptyLine) {
+    given_screens({"A.ANS", "B.ANS", "C.ANS"});
+    m.clock = noon_example;
+    m.set_tail("c:\\ansi c:\\out.ans");
+    EXPECT_EQ(run().status, 0);
+    std::string confirmation = "Copy C:\\ANSI\\" + picked_of_three() + " C:\\OUT.ANS";
+    EXPECT_EQ(m.video.row_text(3), "        1 file(s) copied");  // the interpreter's, at the cursor
+    EXPECT_EQ(m.video.row_text(4), "");
+    EXPECT_EQ(m.video.row_text(5), confirmation);
+    for (uint8_t c = 0; c < confirmation.size(); ++c) EXPECT_EQ(m.video.attribute(5, c), 0x0A) << int(c);
+    EXPECT_EQ(m.video.cursors[0].row, 6);
+}
+
+TEST_F(Job, ListingOfTheCurrentDirectoryNamesTheListingFileItself) {
+    m.files.add_directory("C:\\WORK");
+    m.files.set_current_directory("C:\\WORK");
+    m.set_tail("C:\\WORK C:\\OUT");
+    EXPECT_EQ(run().status, 0);
+    ASSERT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.execs[1].command, "copy C:\\WORK\\RANDOM C:\\OUT");
+    EXPECT_EQ(m.files.bytes("C:\\OUT"), "RANDOM\r\n");
+}
+
+struct SilentCase {
+    const char* name;
+    std::function<void(test::ProgramTest&, sim::Machine&)> set_up;
+    size_t execs;
+};
+
+class JobEndsSilently : public Job, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(JobEndsSilently, NothingIsCopiedOrPrinted) {
+    m.files.add_directory("C:\\WORK");
+    m.files.set_current_directory("C:\\WORK");
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    GetParam().set_up(*this, m);
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(m.output_bytes(), test::banner);
+    EXPECT_EQ(m.execs.size(), GetParam().execs);
+    EXPECT_FALSE(m.files.exists("C:\\OUT.ANS"));
+    EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));
+}
+
+const SilentCase silent_cases[] = {
+    {"empty_directory", [](test::ProgramTest&, sim::Machine& m) { m.files.add_directory("C:\\ANSI"); }, 1},
+    {"missing_directory", [](test::ProgramTest&, sim::Machine&) {}, 1},
+    {"only_hidden_files",
+     [](test::ProgramTest&, sim::Machine& m) { m.files.add_file("C:\\ANSI\\H.ANS", "", sim::attribute::hidden); }, 1},
+    {"no_listing_written",
+     [](test::ProgramTest&, sim::Machine& m) {
+         m.files.add_file("C:\\ANSI\\A.ANS", "");
+         m.interpreter = [](sim::Machine&, const std::string&) {};
+     },
+     1},
+    {"listing_of_an_empty_line",
+     [](test::ProgramTest&, sim::Machine& m) {
+         m.interpreter = [](sim::Machine& machine, const std::string&) { machine.files.add_file("random", "\r\n"); };
+     },
+     1},
+    {"listing_of_a_ctrl_z",
+     [](test::ProgramTest&, sim::Machine& m) {
+         m.interpreter = [](sim::Machine& machine, const std::string&) { machine.files.add_file("random", "\x1A"); };
+     },
+     1},
+    {"no_interpreter", [](test::ProgramTest&, sim::Machine& m) { m.files.remove("C:\\COMMAND.COM"); }, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, JobEndsSilently, ::testing::ValuesIn(silent_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Job, SourceDirectoryOf106BytesGivesA124ByteListingCommand) {
+    std::string source = "C:\\" + std::string(103, 'D');
+    given_listing("");
+    m.set_tail(source + " OUT");
+    EXPECT_EQ(run().status, 0);
+    ASSERT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.execs[0].command.size(), 124u);
+    EXPECT_EQ(m.execs[0].command, "DIR " + source + "\\*.* /b>random");
+}
+
+TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
+    given_listing("A.ANS\r\n");
+    m.set_tail("C:\\" + std::string(104, 'D') + " OUT");
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    EXPECT_TRUE(m.execs.empty());
+    EXPECT_EQ(m.output_bytes(), test::banner);
+    EXPECT_EQ(m.faults.count("resize"), 1u);  // only the start-up's
+}
+
+// The copy command is 7 bytes longer than the source directory, picked name and output name:
+// here "C:\" and "ABC.DEF" leave 107 bytes for the output name.
+TEST_F(Job, CopyCommandOf124BytesRuns) {
+    given_listing("ABC.DEF\r\n");
+    m.set_tail("C:\\ " + std::string(107, 'O'));
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    ASSERT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.execs[1].command, "copy C:\\\\ABC.DEF " + std::string(107, 'O'));
+    EXPECT_EQ(m.execs[1].command.size(), 124u);
+    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\\\ABC.DEF " + std::string(107, 'O') + "\r\n");
+}
+
+TEST_F(Job, CopyCommandOf125BytesEndsSilentlyAfterThePasses) {
+    given_listing("ABC.DEF\r\n");
+    m.set_tail("C:\\ " + std::string(108, 'O'));
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(m.execs.size(), 1u);
+    EXPECT_EQ(m.faults.count("open_read"), 2u);
+    EXPECT_EQ(program_output(), test::banner);
+    EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));
+}
+
+TEST_F(Job, EmptyOutputNameEndsTheCopyCommandInItsBlank) {
+    given_listing("ONE.ANS\r\n");
+    m.set_tail("C:\\ANSI ");
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    ASSERT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.execs[1].command, "copy C:\\ANSI\\ONE.ANS ");
+    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\ANSI\\ONE.ANS \r\n");
+}
+
+TEST_F(Job, ConfirmationFollowsACopyTheInterpreterRefused) {
+    given_screens({});
+    m.interpreter = [](sim::Machine& machine, const std::string& command) {
+        if (command.rfind("DIR", 0) == 0) machine.files.add_file("random", "GONE.ANS\r\n");
+        else sim::run_interpreter_command(machine, command);
+    };
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    redirect_output();
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(m.output_of(sim::Writer::interpreter), "File not found - C:\\ANSI\\GONE.ANS\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\ANSI\\GONE.ANS C:\\OUT.ANS\r\n");
+}
+
+TEST_F(Job, ListingOf65535NamesIsCountedDrawnAndPickedRight) {
+    std::string listing;
+    listing.reserve(65535 * 12);
+    auto name = [](uint32_t i) {
+        char s[16];
+        std::snprintf(s, sizeof s, "N%05u.ANS", i);
+        return std::string(s);
+    };
+    for (uint32_t i = 1; i <= 65535; ++i) listing += name(i) + "\r\n";
+    given_listing(listing);
+    m.clock = noon_example;
+    m.set_tail("C:\\ANSI OUT");
+    EXPECT_EQ(run().status, 0);
+    uint32_t line = model::picked_line(noon_example, 65535);
+    EXPECT_EQ(line, 1 + (0xFEBCC3u >> 8));  // count 65,536: the first draw stands
+    ASSERT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.execs[1].command, "copy C:\\ANSI\\" + name(line) + " OUT");
+    // The counting pass reads the whole file once, the picking pass up to the picked line.
+    size_t blocks = (listing.size() + 511) / 512;
+    EXPECT_EQ(m.faults.count("read"), blocks + 1 + (line * 12 + 511) / 512);
+}
+
+}  // namespace
