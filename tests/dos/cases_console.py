@@ -60,18 +60,40 @@ def nested_folder(length: int) -> str:
     return path
 
 
-@case("console.line_of_80_characters_fills_one_row")
-def check_full_row():
-    source = nested_folder(80 - len("Copy \\A.ANS OUT.ANS"))
+LONG_LINES = {
+    # Exactly one row: the line end adds no empty row.
+    "of_80_characters_fills_one_row": dict(length=80, cursor=(7, 0)),
+    # Longer than a row: it goes on at column 1 of the next row.
+    "of_100_characters_goes_on_on_the_next_row": dict(length=100, cursor=(8, 0)),
+}
+
+
+@table("console.line", LONG_LINES)
+def check_long_line(length, cursor):
+    source = nested_folder(length - len("Copy \\A.ANS OUT.ANS"))
     folder = source[3:].replace("\\", "/")
     files = {f"{folder}/A.ANS": ONE_SCREEN["SCR/A.ANS"]}
     line = f"Copy {source}\\A.ANS OUT.ANS"
-    checks.equal(len(line), 80, "length of the confirmation line")
+    checks.equal(len(line), length, "length of the confirmation line")
     result = run_on_screen([quorbel(f"{source} OUT.ANS")], files=files)
-    after = result.screens["AFTER"]
-    checks.rows(after, {1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                        6: (line, t.CONFIRMATION_COLOUR)})
-    check_cursor_put_back(result, (7, 0))
+    rows = {1: (BANNER, t.BANNER_COLOUR), **COPIED}
+    for row, start in enumerate(range(0, length, 80), start=6):
+        rows[row] = (line[start:start + 80], t.CONFIRMATION_COLOUR)
+    checks.rows(result.screens["AFTER"], rows)
+    check_cursor_put_back(result, cursor)
+
+
+@case("console.interpreter_leaving_the_last_row")
+def check_interpreter_on_last_row():
+    """COPY's last line ends on the last row; the text area scrolls before the empty line."""
+    fill = [f"echo R{row:02}" for row in range(20)]
+    result = run_on_screen(["cls", *fill, quorbel("C:\\SCR OUT.ANS")])
+    # COPY scrolls the whole screen once; the program then scrolls the text area three times.
+    expected = {row: f"R{row + 4:02}" for row in range(16)}
+    expected.update({17: (BANNER, t.BANNER_COLOUR), 19: COPIED[3], 20: COPIED[4],
+                     22: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
+    checks.rows(result.screens["AFTER"], expected)
+    check_cursor_put_back(result, (23, 0))
 
 
 @case("console.output_from_the_last_row_scrolls_and_keeps_it")

@@ -122,29 +122,58 @@ def check_break(user_on, command_sets_on, seen, after):
                  "Ctrl-Break checking during the listing, the copy, and after the program")
 
 
+CONFIRMED_AT_TOP = {1: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
 DISPLAY_CHANGES = {
-    "video_mode_40_columns": dict(action="A"),
-    "rows_50": dict(action="R"),
+    # Another mode, rows or adapter: the display is set up again, cleared, output at the top.
+    "video_mode_40_columns": dict(action="A", rows=CONFIRMED_AT_TOP, cursor=(2, 0),
+                                  handed=[(3, 0), (0, 0)]),
+    "rows_50": dict(action="R", rows=CONFIRMED_AT_TOP, cursor=(2, 0), handed=[(3, 0), (0, 0)]),
+    "display_adapter_in_the_equipment_byte": dict(action="E", rows=CONFIRMED_AT_TOP,
+                                                  cursor=(2, 0), handed=[(3, 0), (0, 0)]),
+    # Only another page: the console's page is shown again and output goes on at the console's
+    # own cursor, over what the copy command wrote.
+    "displayed_page": dict(action="P", rows={1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS",
+                                             4: ("Copy C:\\SCR\\A.ANS OUT.ANS",
+                                                 t.CONFIRMATION_COLOUR)},
+                           cursor=(5, 0), handed=[(3, 0), (3, 0)]),
 }
 
 
 @table("interpreter.display_changed_by_a_command", DISPLAY_CHANGES)
-def check_display_change(action):
-    """The console sets its display up again after each command: the screen cleared, and the
-    program's next line at the top."""
+def check_display_change(action, rows, cursor, handed):
+    """After each command the probe changes the display; the program takes its own back."""
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}", dump("BEFORE"), quorbel(JOB),
         status("RUN"), dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
-    after = result.screens["AFTER"]
-    checks.equal((after.mode, after.columns, after.rows), (3, 80, 25),
-                 "video mode, columns, rows")
-    checks.rows(after, {1: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)})
-    checks.cursor(after, (2, 0), result.screens["BEFORE"].cursor_shape)
-    records = probe_log.records_of(result)
-    checks.equal([r.cursor for r in records], [(3, 0), (0, 0)],
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
+                 (3, 80, 25, 0, before.equipment),
+                 "video mode, columns, rows, page and equipment byte")
+    checks.rows(after, rows)
+    checks.cursor(after, cursor, before.cursor_shape)
+    checks.equal([r.cursor for r in probe_log.records_of(result)], handed,
                  "cursor handed to the listing and the copy command")
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
+
+
+@case("interpreter.vectors_handed_over_and_put_back")
+def check_vectors():
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=X", "PROBE", "set PROBEDO=", "set COMSPEC=C:\\PROBE.COM",
+        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
+        files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    before, listing, copy, after = probe_log.records_of(result)
+    # Divide error, overflow and critical error are the system's while a command runs; the
+    # break action stays the program's own until it ends.
+    for record, what in ((listing, "the listing command"), (copy, "the copy command")):
+        for number in (0x00, 0x04, 0x24):
+            checks.equal(record.vectors[number], before.vectors[number],
+                         f"vector {number:02X}h while {what} runs")
+        checks.equal(record.vectors[0x23][0], listing.parent_psp,
+                     f"segment of vector 23h while {what} runs")
+    checks.equal(after.vectors, before.vectors, "vectors after the program")
 
 
 @case("interpreter.too_little_memory_ends_silently")

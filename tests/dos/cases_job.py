@@ -49,6 +49,18 @@ def check_nothing_to_copy(source, dirs):
                  [f"/C DIR {source}\\*.* /b>random".encode()], "commands run")
 
 
+@case("job.listing_file_never_made")
+def check_no_listing():
+    """An interpreter that runs no command leaves no RANDOM to open: a silent end."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        PROBE, "set PROBEDO=X", quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN")],
+        files=ONE_SCREEN))
+    checks.output(result, "OUT.TXT", t.BANNER_LINES)
+    checks.status(result, "RUN", 0)
+    checks.equal([r.tail_text for r in probe_log.records_of(result)],
+                 [b"/C DIR C:\\SCR\\*.* /b>random"], "commands run")
+
+
 LISTING_LIMITS = {
     "listing_command_of_124_bytes_runs": dict(length=106, runs=True),
     "listing_command_of_125_bytes_is_not_run": dict(length=107, runs=False),

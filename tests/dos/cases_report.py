@@ -15,10 +15,10 @@ REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  
 LEFT = b"a listing nobody can delete\r\n"
 
 
-def on_cd_rom(batch, files=None):
+def on_cd_rom(batch, files=None, listing=LEFT):
     """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
     which DOSBox refuses to delete, with error 2."""
-    files = dict(files or {}, **{"CDROM/RANDOM": LEFT})
+    files = dict(files or {}, **{"CDROM/RANDOM": listing})
     return dosbox_rig.run(dosbox_rig.Scenario(batch=["d:", *batch], files=files,
                                               autoexec=["mount d {c}/CDROM -t cdrom"]))
 
@@ -67,3 +67,24 @@ def check_key_prompt(keys):
     checks.cursor(after, (7, 0), result.screens["BEFORE"].cursor_shape)
     checks.equal((after.keys_waiting, after.input_waiting), (0, False),
                  "keys left waiting after the program")
+
+
+@case("report.after_the_confirmation_line")
+def check_report_after_confirmation():
+    """The listing command cannot write RANDOM on the CD-ROM, so the job reads the one there,
+    copies the name in it, confirms, and then fails to delete it: the report comes below the
+    confirmation line, after one empty row."""
+    result = on_cd_rom([f"C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
+                        status("RUN"), dump("AFTER")], files=ONE_SCREEN, listing=b"A.ANS\r\n")
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    lines = after.lines()
+    confirmation = "Copy C:\\SCR\\A.ANS C:\\OUT.ANS"
+    checks.true(confirmation in lines, f"no confirmation line\n{after.show()}")
+    row = lines.index(confirmation)
+    checks.equal(lines[row - 1:row + 5],
+                 ["", confirmation, "", lines[row + 2], "", t.KEY_PROMPT.decode()],
+                 "rows from the one above the confirmation to the key prompt")
+    checks.true(REPORT.fullmatch(lines[row + 2].encode()),
+                f"row {row + 2} holds no report\n{after.show()}")
+    checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")

@@ -2,6 +2,7 @@
 
 import checks
 import dosbox_rig
+import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, quorbel, status
 from registry import table
@@ -42,3 +43,26 @@ def check_road(tail, expected, copied=None):
     else:
         checks.equal(sorted(n for n in result.files if n.startswith("OUT")), ["OUT.TXT"],
                      "files made by the road")
+
+
+COMMANDS = {
+    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", commands=[b"DIR ?\\*.* /b>random"]),
+    "three_words_give_a_two_word_output_name": dict(
+        tail="C:\\SCR OUT.ANS MORE",
+        commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"]),
+}
+
+
+@table("roads.commands", COMMANDS)
+def check_commands(tail, commands):
+    """The command lines the interpreter gets, as the probe standing for it saw them."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(
+        batch=["set COMSPEC=C:\\PROBE.COM", quorbel(tail, redirect="OUT.TXT"), status("RUN")],
+        files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    checks.no_listing_left(result)
+    checks.equal([r.tail_text for r in probe_log.records_of(result)],
+                 [b"/C " + command for command in commands], "commands run")
+    if len(commands) == 2:
+        checks.true(result.files["OUT.TXT"].endswith(
+            t.line() + t.line(b"C" + commands[1][1:])), "the confirmation line")

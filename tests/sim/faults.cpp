@@ -43,16 +43,17 @@ void Faults::restart() {
     failable_.clear();
 }
 
-std::optional<Fault> Faults::enter(const char* service, std::string arguments, bool can_fail) {
+std::optional<Fault> Faults::enter(const char* service, std::string arguments, CanFail can_fail) {
     if (log.size() >= limit) throw Stopped("more than " + std::to_string(limit) + " service calls");
     log.push_back({service, std::move(arguments), false});
     uint32_t number = calls();
     uint32_t occurrence = ++per_service_[service];
-    if (!can_fail) return std::nullopt;
+    if (can_fail == CanFail::no) return std::nullopt;
     failable_.push_back(number);
     for (const Plan& p : plans_) {
         uint32_t n = p.service.empty() ? number : p.service == service ? occurrence : 0;
-        if (n == 0) continue;
+        CanFail needed = p.fault.kind == Fault::Kind::critical_error ? CanFail::critically : CanFail::with_error;
+        if (n == 0 || !(static_cast<uint8_t>(can_fail) & static_cast<uint8_t>(needed))) continue;
         if (n == p.number || (p.onward && n > p.number)) {
             log.back().faulted = true;
             return p.fault;

@@ -24,6 +24,9 @@ struct Fault {
     static Fault no_memory(uint16_t largest);  // error 8 with the largest block DOS could give
 };
 
+// How a service can fail: with an error code, through a critical error (a disk service), or both.
+enum class CanFail : uint8_t { no = 0, with_error = 1, critically = 2, either = 3 };
+
 struct Call {
     const char* service;
     std::string arguments;
@@ -44,8 +47,8 @@ public:
     void fail_service_from(const std::string& service, uint32_t occurrence, Fault fault);
     void clear_plans() { plans_.clear(); }
 
-    // Counts and logs one call; the fault planned for it when it is a call that can fail.
-    std::optional<Fault> enter(const char* service, std::string arguments, bool can_fail);
+    // Counts and logs one call; the fault planned for it when the call can fail that way.
+    std::optional<Fault> enter(const char* service, std::string arguments, CanFail can_fail);
 
     // A new run: the count and the log start again, the plans stay.
     void restart();

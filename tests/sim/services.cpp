@@ -21,7 +21,9 @@ std::string hex(uint32_t value, int digits = 4) {
 
 std::string quoted(const char* bytes, size_t count) { return std::string(bytes, count); }
 
-std::optional<Fault> enter(const char* service, std::string arguments = {}, bool can_fail = false) {
+using sim::CanFail;
+
+std::optional<Fault> enter(const char* service, std::string arguments = {}, CanFail can_fail = CanFail::no) {
     return sim::current().faults.enter(service, std::move(arguments), can_fail);
 }
 
@@ -87,7 +89,7 @@ uint16_t version() {
 }
 
 Result device_info(uint16_t handle) {
-    auto fault = enter("device_info", hex(handle), true);
+    auto fault = enter("device_info", hex(handle), CanFail::with_error);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     if (handle > 1) {
@@ -147,7 +149,7 @@ uint8_t current_drive() {
 }
 
 bool drive_present(uint8_t drive) {
-    auto fault = enter("drive_present", hex(drive, 2), true);
+    auto fault = enter("drive_present", hex(drive, 2), CanFail::either);
     if (fault) {
         refuse(*fault);
         return false;
@@ -158,7 +160,7 @@ bool drive_present(uint8_t drive) {
 }
 
 Result current_directory(uint8_t drive, char* into64) {
-    auto fault = enter("current_directory", hex(drive, 2), true);
+    auto fault = enter("current_directory", hex(drive, 2), CanFail::either);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
@@ -172,7 +174,7 @@ Result current_directory(uint8_t drive, char* into64) {
 }
 
 Result open_read(const char* path) {
-    auto fault = enter("open_read", path, true);
+    auto fault = enter("open_read", path, CanFail::either);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
@@ -187,7 +189,7 @@ Result open_read(const char* path) {
 }
 
 Result read(uint16_t handle, uint8_t* into, uint16_t count) {
-    auto fault = enter("read", hex(handle) + " " + std::to_string(count), true);
+    auto fault = enter("read", hex(handle) + " " + std::to_string(count), CanFail::either);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     auto it = m.files.handles.find(handle);
@@ -201,7 +203,7 @@ Result read(uint16_t handle, uint8_t* into, uint16_t count) {
 }
 
 Result close(uint16_t handle) {
-    auto fault = enter("close", hex(handle), true);
+    auto fault = enter("close", hex(handle), CanFail::either);
     Machine& m = sim::current();
     if (fault) {
         m.files.handles.erase(handle);  // DOS releases a handle it failed to flush
@@ -212,7 +214,7 @@ Result close(uint16_t handle) {
 }
 
 Result find_first(const char* path, uint16_t attributes, FindData* into) {
-    auto fault = enter("find_first", std::string(path) + " " + hex(attributes), true);
+    auto fault = enter("find_first", std::string(path) + " " + hex(attributes), CanFail::either);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
@@ -242,7 +244,7 @@ Result find_first(const char* path, uint16_t attributes, FindData* into) {
 }
 
 Result remove(const char* path) {
-    auto fault = enter("remove", path, true);
+    auto fault = enter("remove", path, CanFail::either);
     if (fault) return refuse(*fault);
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
@@ -266,14 +268,10 @@ uint16_t extended_error() {
 }
 
 ResizeResult resize(uint16_t paragraphs) {
-    auto fault = enter("resize", hex(paragraphs), true);
+    auto fault = enter("resize", hex(paragraphs), CanFail::with_error);
     Machine& m = sim::current();
     uint32_t room = uint32_t{m.memory.block} + m.memory.free_after;
     if (fault) {
-        if (fault->kind == Fault::Kind::critical_error) {
-            dos::Result r = refuse(*fault);
-            return {true, r.value, 0};
-        }
         m.extended_error = fault->code;
         uint16_t largest = fault->code == 8 ? (fault->largest ? fault->largest : static_cast<uint16_t>(room)) : 0;
         return {true, fault->code, largest};
@@ -297,7 +295,7 @@ const char* parse_name(const char* text, uint8_t option, Fcb* into) {
 }
 
 Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
-    auto fault = enter("exec", path, true);
+    auto fault = enter("exec", path, CanFail::either);
     Machine& m = sim::current();
     sim::ExecRecord r;
     r.call_number = m.faults.calls();
@@ -372,7 +370,7 @@ FarPtr own_handler(uint8_t number) {
 }
 
 void disk_reset() {
-    auto fault = enter("disk_reset", {}, true);  // a critical error can be met while buffers are written
+    auto fault = enter("disk_reset", {}, CanFail::critically);  // a critical error can be met while buffers are written
     ++sim::current().disk_resets;
     if (fault) refuse(*fault);
 }
