@@ -1,4 +1,4 @@
-"""The clean-up and the name "random": an ordinary file goes, a directory stays, the usage road keeps it."""
+"""The clean-up and the name "random": a file goes, a directory stays, the usage road keeps it."""
 
 import checks
 import dosbox_rig

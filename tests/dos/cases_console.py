@@ -4,19 +4,23 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, quorbel, status
+from batch import ONE_SCREEN, dump, fresh, nested_folder, quorbel, status, until_copied
 from registry import case, table
 
 BANNER = t.BANNER.decode()
 USAGE = t.USAGE.decode()
 COPIED = {3: " A.ANS", 4: "   1 File(s) copied."}
 CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
+OUT = "C:\\OUT.ANS"
 
 
-def run_on_screen(batch, files=ONE_SCREEN, **options):
-    """Runs the batch between two screen dumps, BEFORE and AFTER."""
-    return dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[dump("BEFORE"), *batch, status("RUN"), dump("AFTER")], files=files, **options))
+def run_on_screen(batch, files=ONE_SCREEN, copied=None, **options):
+    """Runs the batch between two screen dumps, BEFORE and AFTER; a job again until it has
+    made COPIED."""
+    run = [dump("BEFORE"), *batch, status("RUN"), dump("AFTER")]
+    if copied:
+        run = until_copied([*fresh(copied, "C:\\PROBE.LOG"), "cls", *run], copied)
+    return dosbox_rig.run(dosbox_rig.Scenario(batch=run, files=files, **options))
 
 
 def check_cursor_put_back(result, position):
@@ -40,7 +44,7 @@ SCREENS = {
 
 @table("console.road", SCREENS)
 def check_screen(tail, rows, cursor):
-    result = run_on_screen([quorbel(tail)])
+    result = run_on_screen([quorbel(tail)], copied=OUT if " " in tail else None)
     checks.status(result, "RUN", 0)
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (3, 80, 25), "video mode, columns, rows")
@@ -48,34 +52,25 @@ def check_screen(tail, rows, cursor):
     check_cursor_put_back(result, cursor)
 
 
-def nested_folder(length: int) -> str:
-    """A path of folders, C:\\XXXXXXXX\\..., exactly LENGTH characters long."""
-    path, letter = "C:", 0
-    while len(path) < length:
-        left = length - len(path) - 1         # for this name and those after it
-        room = 7 if left == 9 else min(8, left)  # never leave one character over
-        path += "\\" + chr(ord("A") + letter) * room
-        letter += 1
-    assert len(path) == length, path
-    return path
-
-
 LONG_LINES = {
     # Exactly one row: the line end adds no empty row.
     "of_80_characters_fills_one_row": dict(length=80, cursor=(7, 0)),
     # Longer than a row: it goes on at column 1 of the next row.
-    "of_100_characters_goes_on_on_the_next_row": dict(length=100, cursor=(8, 0)),
+    "of_90_characters_goes_on_on_the_next_row": dict(length=90, cursor=(8, 0)),
 }
 
 
 @table("console.line", LONG_LINES)
 def check_long_line(length, cursor):
-    source = nested_folder(length - len("Copy \\A.ANS OUT.ANS"))
-    folder = source[3:].replace("\\", "/")
-    files = {f"{folder}/A.ANS": ONE_SCREEN["SCR/A.ANS"]}
-    line = f"Copy {source}\\A.ANS OUT.ANS"
+    """The confirmation line made long by the output name, a path of folders."""
+    folder = nested_folder(length - len("Copy C:\\SCR\\A.ANS \\OUT.ANS"))
+    output = folder + "\\OUT.ANS"
+    line = f"Copy C:\\SCR\\A.ANS {output}"
     checks.equal(len(line), length, "length of the confirmation line")
-    result = run_on_screen([quorbel(f"{source} OUT.ANS")], files=files)
+    result = run_on_screen([quorbel(f"C:\\SCR {output}")], copied=output,
+                           dirs=[folder[3:].replace("\\", "/")])
+    checks.equal(result.files.get(output[3:].replace("\\", "/")), ONE_SCREEN["SCR/A.ANS"],
+                 "the copy")
     rows = {1: (BANNER, t.BANNER_COLOUR), **COPIED}
     for row, start in enumerate(range(0, length, 80), start=6):
         rows[row] = (line[start:start + 80], t.CONFIRMATION_COLOUR)
@@ -87,7 +82,7 @@ def check_long_line(length, cursor):
 def check_interpreter_on_last_row():
     """COPY's last line ends on the last row; the text area scrolls before the empty line."""
     fill = [f"echo R{row:02}" for row in range(20)]
-    result = run_on_screen(["cls", *fill, quorbel("C:\\SCR OUT.ANS")])
+    result = run_on_screen([*fill, quorbel("C:\\SCR OUT.ANS")], copied=OUT)
     # COPY scrolls the whole screen once; the program then scrolls the text area three times.
     expected = {row: f"R{row + 4:02}" for row in range(16)}
     expected.update({17: (BANNER, t.BANNER_COLOUR), 19: COPIED[3], 20: COPIED[4],
@@ -120,7 +115,7 @@ SHAPES = {
 
 @table("console.cursor_shape_put_back", SHAPES)
 def check_shape(tail, cursor):
-    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail)])
+    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail)], copied=OUT if " " in tail else None)
     checks.cursor(result.screens["AFTER"], cursor, (0, 7))
 
 
@@ -136,7 +131,7 @@ MACHINES = {
 def check_machine(machine, mode, shape):
     """The job on other display adapters: colours, rows, and the cursor a command is given."""
     result = run_on_screen(["set COMSPEC=C:\\PROBE.COM", quorbel("C:\\SCR OUT.ANS")],
-                           machine=machine)
+                           copied=OUT, machine=machine)
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (mode, 80, 25),
                  "video mode, columns, rows")

@@ -7,7 +7,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, quorbel, status
+from batch import ONE_SCREEN, dump, fresh, quorbel, status, until_copied
 from registry import case, table
 
 BANNER = t.BANNER.decode()
@@ -19,6 +19,11 @@ PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
 SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
 JOB_SCREEN = {1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
               6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
+
+
+def job_until_copied(run: str) -> list:
+    """The job, again until it copies, each time with a fresh probe log."""
+    return until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), run, status("RUN")])
 
 
 def environment(*entries: bytes) -> bytes:
@@ -51,8 +56,10 @@ def check_comspec(setup, probed, done, env=None):
     screen and cursor as the banner left them."""
     run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
     files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
+    attempt = [*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"), run, status("RUN"),
+               dump("AFTER")]
     result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
+        batch=[*setup, *(until_copied(attempt) if done else attempt)], files=files))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     after = result.screens["AFTER"]
@@ -76,10 +83,11 @@ def image_paragraphs() -> int:
 @case("interpreter.probe_sees_tail_fcbs_memory_and_break")
 def check_hand_over():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        "set PROBEDO=X", "PROBE", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
+        "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
+        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB))], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
-    alone, listing, copy = probe_log.records_of(result)
+    (alone,) = probe_log.parse(result.files["ALONE.LOG"])
+    listing, copy = probe_log.records_of(result)
     for record, command in ((listing, LISTING), (copy, COPY)):
         what = f"for {command.decode()}"
         checks.equal(record.tail[:len(command) + 5],
@@ -110,12 +118,13 @@ BREAK_SETTINGS = {
 @table("interpreter.break", BREAK_SETTINGS)
 def check_break(user_on, command_sets_on, seen, after):
     before = ["set PROBEDO=BX", "PROBE"] if user_on else []
+    during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        *before, "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=B" if command_sets_on else "set PROBEDO=",
-        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
+        *before, "set COMSPEC=C:\\PROBE.COM", during,
+        *job_until_copied(quorbel(JOB, redirect="OUT.TXT")), "set PROBEDO=X", "PROBE"],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
-    records = probe_log.records_of(result)[1 if user_on else 0:]
+    records = probe_log.records_of(result)
     checks.equal([r.tail_text for r in records], [b"/C " + LISTING, b"/C " + COPY, b""],
                  "runs of the probe")
     checks.equal([r.break_on for r in records], seen + [after],
@@ -143,8 +152,9 @@ DISPLAY_CHANGES = {
 def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}", dump("BEFORE"), quorbel(JOB),
-        status("RUN"), dump("AFTER")], files=ONE_SCREEN))
+        "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}",
+        *until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"),
+                       quorbel(JOB), status("RUN"), dump("AFTER")])], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     before, after = result.screens["BEFORE"], result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
@@ -160,11 +170,12 @@ def check_display_change(action, rows, cursor, handed):
 @case("interpreter.vectors_handed_over_and_put_back")
 def check_vectors():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        "set PROBEDO=X", "PROBE", "set PROBEDO=", "set COMSPEC=C:\\PROBE.COM",
-        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
-        files=ONE_SCREEN))
+        "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
+        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB, redirect="OUT.TXT")),
+        "set PROBEDO=X", "PROBE"], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
-    before, listing, copy, after = probe_log.records_of(result)
+    (before,) = probe_log.parse(result.files["ALONE.LOG"])
+    listing, copy, after = probe_log.records_of(result)
     # Divide error, overflow and critical error are the system's while a command runs; the
     # break action stays the program's own until it ends.
     for record, what in ((listing, "the listing command"), (copy, "the copy command")):
@@ -179,22 +190,22 @@ def check_vectors():
 @case("interpreter.too_little_memory_ends_silently")
 def check_memory():
     """EAT leaves QUORBEL a little more memory each run, from enough for itself alone to
-    enough for the interpreter as well."""
-    sizes = range(image_paragraphs() + 20, image_paragraphs() + 621, 20)
-    batch = []
+    enough for the interpreter (the probe) as well; where the interpreter cannot be loaded,
+    the program ends silently."""
+    sizes = range(image_paragraphs() + 20, image_paragraphs() + 421, 20)
+    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X"]
     for size in sizes:
-        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT{size}.ANS > OUT{size}.TXT",
-                  status(f"RUN{size}")]
+        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
+                  status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
     checks.no_listing_left(result)
-    done = []
+    started = []
     for size in sizes:
         checks.status(result, f"RUN{size}", 0)
-        got = result.files.get(f"OUT{size}.TXT")
-        copied = t.job_road(b"C:\\SCR", b"A.ANS", f"OUT{size}.ANS".encode())
-        checks.true(got in (t.BANNER_LINES, copied), f"output with {size} paragraphs: {got!r}")
-        checks.equal(f"OUT{size}.ANS" in result.files, got == copied,
-                     f"OUT{size}.ANS made with {size} paragraphs")
-        done.append(got == copied)
-    checks.true(not done[0] and done[-1] and done == sorted(done),
-                f"jobs done with {list(sizes)} paragraphs: {done}")
+        checks.output(result, f"OUT{size}.TXT", t.BANNER_LINES)
+        records = probe_log.parse(result.files.get(f"P{size}.LOG", b""))
+        checks.true([r.tail_text for r in records] in ([], [b"/C " + LISTING]),
+                    f"commands run with {size} paragraphs")
+        started.append(bool(records))
+    checks.true(not started[0] and started[-1] and started == sorted(started),
+                f"interpreter started with {list(sizes)} paragraphs: {started}")

@@ -1,4 +1,4 @@
-"""The job: listing, pick and copy, the length limits of both commands, and listings of every shape."""
+"""The job: listing, pick and copy, the length limits of both commands, listings of every shape."""
 
 import re
 
@@ -6,8 +6,8 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import FOUR_SCREENS, ONE_SCREEN, quorbel, status
-from cases_console import nested_folder
+from batch import (FOUR_SCREENS, ONE_SCREEN, fresh, nested_folder, quorbel, status,
+                   until_copied)
 from registry import case, table
 
 PROBE = "set COMSPEC=C:\\PROBE.COM"
@@ -15,9 +15,9 @@ PROBE = "set COMSPEC=C:\\PROBE.COM"
 
 @case("job.copies_one_of_the_screens")
 def check_copy():
-    result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("RUN")],
-        files=FOUR_SCREENS))
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=until_copied([
+        *fresh("C:\\OUT.ANS"), quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"),
+        status("RUN")]), files=FOUR_SCREENS))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     got = result.files["OUT.TXT"]

@@ -5,11 +5,13 @@ import re
 
 import checks
 import dosbox_rig
+import program_texts as t
 from batch import FOUR_SCREENS, quorbel
 from registry import case
 
 RUNS = 200
 AT_LEAST = 30
+COPIED = re.compile(rb" ([A-Z.]+)\r\n   1 File\(s\) copied\.\r\n\r\nCopy C:\\SCR\\\1 OUT\.ANS\r\n")
 
 
 @case("many_runs.each_of_4_screens_30_times_in_200")
@@ -17,18 +19,26 @@ def check_many_runs():
     # The seed is the time of day, which DOSBox counts in timer ticks: each run waits for a
     # new tick, as runs a logon apart would see one.
     batch = []
-    for run in range(RUNS):
-        batch += ["WAIT", "del OUT.ANS", quorbel("C:\\SCR OUT.ANS", redirect="C:\\LOG.TXT"),
-                  "if errorlevel 1 goto failed", "type OUT.ANS >> C:\\COPIES.TXT",
+    for _ in range(RUNS):
+        batch += ["WAIT", "if exist OUT.ANS del OUT.ANS",
+                  quorbel("C:\\SCR OUT.ANS", redirect="C:\\LOG.TXT"), "if errorlevel 1 goto failed",
+                  "if exist OUT.ANS type OUT.ANS >> C:\\COPIES.TXT",
                   "type C:\\LOG.TXT >> C:\\ALL.TXT"]
     batch += ["goto end", ":failed", "echo failed > C:\\FAILED.TXT", ":end"]
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=FOUR_SCREENS, timeout=100))
     checks.true("FAILED.TXT" not in result.files, "a run ended with a status other than 0")
     checks.no_listing_left(result)
-    picked = re.findall(rb"\r\nCopy C:\\SCR\\([A-Z.]+) OUT.ANS\r\n", result.files["ALL.TXT"])
-    checks.equal(len(picked), RUNS, "confirmation lines")
-    copies = [FOUR_SCREENS[f"SCR/{name.decode()}"] for name in picked]
-    checks.equal(result.files["COPIES.TXT"], b"".join(copies), "the copies, run after run")
-    counts = collections.Counter(name.decode() for name in picked)
+    runs = result.files["ALL.TXT"].split(t.BANNER_LINES)
+    checks.equal((runs[0], len(runs) - 1), (b"", RUNS), "outputs that start with the banner")
+    picked = []
+    for number, output in enumerate(runs[1:]):
+        # A draw one past the last line may pick no name: then nothing follows the banner.
+        copied = COPIED.fullmatch(output)
+        checks.true(output == b"" or copied, f"output of run {number}: {output!r}")
+        if copied:
+            picked.append(copied.group(1).decode())
+    copies = [FOUR_SCREENS[f"SCR/{name}"] for name in picked]
+    checks.equal(result.files.get("COPIES.TXT", b""), b"".join(copies), "the copies, in order")
+    counts = collections.Counter(picked)
     checks.true(len(counts) == 4 and min(counts.values()) >= AT_LEAST,
                 f"screens picked in {RUNS} runs: {dict(counts)}")

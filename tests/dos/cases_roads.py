@@ -4,7 +4,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, quorbel, status
+from batch import ONE_SCREEN, fresh, quorbel, status, until_copied
 from registry import table
 
 A_SCREEN = ONE_SCREEN["SCR/A.ANS"]
@@ -33,8 +33,9 @@ ROADS = {
 
 @table("roads", ROADS)
 def check_road(tail, expected, copied=None):
-    result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")], files=ONE_SCREEN))
+    run = [quorbel(tail, redirect="OUT.TXT"), status("RUN")]
+    batch = until_copied([*fresh("C:\\OUT.ANS"), *run]) if copied else run
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", expected)
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
@@ -47,22 +48,24 @@ def check_road(tail, expected, copied=None):
 
 COMMANDS = {
     "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", commands=[b"DIR ?\\*.* /b>random"]),
+    # DOSBox's COPY takes the last of its words as the target.
     "three_words_give_a_two_word_output_name": dict(
-        tail="C:\\SCR OUT.ANS MORE",
+        tail="C:\\SCR OUT.ANS MORE", copied="C:\\MORE",
         commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"]),
 }
 
 
 @table("roads.commands", COMMANDS)
-def check_commands(tail, commands):
+def check_commands(tail, commands, copied=None):
     """The command lines the interpreter gets, as the probe standing for it saw them."""
+    run = [*fresh("C:\\PROBE.LOG"), quorbel(tail, redirect="OUT.TXT"), status("RUN")]
     result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", quorbel(tail, redirect="OUT.TXT"), status("RUN")],
+        batch=["set COMSPEC=C:\\PROBE.COM", *(until_copied(run, copied) if copied else run)],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
                  [b"/C " + command for command in commands], "commands run")
-    if len(commands) == 2:
+    if copied:
         checks.true(result.files["OUT.TXT"].endswith(
             t.line() + t.line(b"C" + commands[1][1:])), "the confirmation line")

@@ -128,8 +128,8 @@ def run_in(work: Path, scenario: Scenario) -> Result:
     env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     start = time.monotonic()
     try:
-        done = subprocess.run([os.environ.get("DOSBOX", "dosbox"), "-conf", str(conf), "-exit"], env=env, cwd=work,
-                              stdin=subprocess.DEVNULL, capture_output=True,
+        done = subprocess.run([os.environ.get("DOSBOX", "dosbox"), "-conf", str(conf), "-exit"],
+                              env=env, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=scenario.timeout)
     except subprocess.TimeoutExpired as expired:
         left = sorted(p.name for p in drive_c.iterdir())

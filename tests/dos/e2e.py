@@ -4,6 +4,7 @@ import sys
 import time
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing of the test run lands in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import cases_clean_up      # noqa: E402,F401  (each module registers its cases)

@@ -56,7 +56,8 @@ def parse(data: bytes) -> list:
             raise AssertionError(f"probe record {start // RECORD_SIZE} is damaged")
         records.append(ProbeRecord(
             break_on=r[2] != 0, video_mode=r[3], psp=word(r, 4), block=word(r, 6),
-            largest_free=word(r, 8), parent_psp=word(r, 10), parent_block=word(r, 12), environment_block=word(r, 14),
+            largest_free=word(r, 8), parent_psp=word(r, 10), parent_block=word(r, 12),
+            environment_block=word(r, 14),
             ticks=int.from_bytes(r[16:20], "little"), cursor=(r[21], r[20]),
             cursor_shape=(r[23], r[22]), tail=r[32:160], fcb1=r[160:176],
             fcb2=r[176:192], parsed_fcb1=r[192:208], parsed_fcb2=r[208:224],

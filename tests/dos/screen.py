@@ -1,4 +1,4 @@
-"""The text screen as SCRDUMP.COM wrote it: mode, size, cursor, and every cell's character and colour."""
+"""The text screen as SCRDUMP.COM wrote it: mode, size, cursor, each cell's character and colour."""
 
 from dataclasses import dataclass
 

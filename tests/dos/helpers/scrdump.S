@@ -1,7 +1,7 @@
 # SCRDUMP FILE: writes the text screen to FILE: a 16-byte header (video mode, columns, rows,
 # page, cursor row and column, cursor start and end line, page offset, video segment, keys
-# waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting), then rows x columns cells of character and
-# attribute from the start of the displayed page.
+# waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting), then
+# rows x columns cells of character and attribute from the start of the displayed page.
 
     .code16
     .text
