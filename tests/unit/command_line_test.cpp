@@ -93,6 +93,15 @@ TEST_F(CommandLine, FcbsOfPlainFileNamesHoldDriveNameAndExtension) {
     EXPECT_EQ(m.execs[0].fcb2, two);
 }
 
+TEST_F(CommandLine, FirstParseSkipsLeadingSeparators) {
+    EXPECT_EQ(run_command(",;ONE.TXT TWO.DOC THREE").status, -1);
+    ASSERT_EQ(m.execs.size(), 1u);
+    std::array<uint8_t, 16> two{0, 'T', 'W', 'O', ' ', ' ', ' ', ' ', ' ', 'D', 'O', 'C'};
+    std::array<uint8_t, 16> three{0, 'T', 'H', 'R', 'E', 'E', ' ', ' ', ' ', ' ', ' ', ' '};
+    EXPECT_EQ(m.execs[0].fcb1, two);  // the second parse writes over the first
+    EXPECT_EQ(m.execs[0].fcb2, three);
+}
+
 TEST_F(CommandLine, TextOf124BytesIsHandedOverWhole) {
     std::string text = "DIR " + std::string(120, 'X');
     EXPECT_EQ(run_command(text).status, -1);
