@@ -1,13 +1,12 @@
-"""Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break),
-and what the program takes back (Ctrl-Break setting, display, too little memory)."""
-
-import re
+"""Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break,
+vectors, cursor), and what the program takes back (Ctrl-Break setting, display)."""
 
 import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, fresh, quorbel, status, until_copied
+from cases_memory import image_paragraphs
 from registry import case, table
 
 BANNER = t.BANNER.decode()
@@ -70,14 +69,6 @@ def check_comspec(setup, probed, done, env=None):
     tails = [r.tail_text for r in probe_log.records_of(result)]
     checks.equal(tails, [b"/C " + LISTING, b"/C " + COPY] if probed else [],
                  "commands the probe ran")
-
-
-def image_paragraphs() -> int:
-    """Paragraphs from the PSP to the end of the stack, as the link of QUORBEL.COM laid out."""
-    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
-    end = re.search(r"^\s+0x([0-9a-f]+)\s+image_end = \.", map_text, re.M)
-    checks.true(end, "no image_end in QUORBEL.map")
-    return -(-int(end.group(1), 16) // 16)
 
 
 @case("interpreter.probe_sees_tail_fcbs_memory_and_break")
@@ -185,27 +176,3 @@ def check_vectors():
         checks.equal(record.vectors[0x23][0], listing.parent_psp,
                      f"segment of vector 23h while {what} runs")
     checks.equal(after.vectors, before.vectors, "vectors after the program")
-
-
-@case("interpreter.too_little_memory_ends_silently")
-def check_memory():
-    """EAT leaves QUORBEL a little more memory each run, from enough for itself alone to
-    enough for the interpreter (the probe) as well; where the interpreter cannot be loaded,
-    the program ends silently."""
-    sizes = range(image_paragraphs() + 20, image_paragraphs() + 421, 20)
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X"]
-    for size in sizes:
-        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
-                  status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
-    checks.no_listing_left(result)
-    started = []
-    for size in sizes:
-        checks.status(result, f"RUN{size}", 0)
-        checks.output(result, f"OUT{size}.TXT", t.BANNER_LINES)
-        records = probe_log.parse(result.files.get(f"P{size}.LOG", b""))
-        checks.true([r.tail_text for r in records] in ([], [b"/C " + LISTING]),
-                    f"commands run with {size} paragraphs")
-        started.append(bool(records))
-    checks.true(not started[0] and started[-1] and started == sorted(started),
-                f"interpreter started with {list(sizes)} paragraphs: {started}")

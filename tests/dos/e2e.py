@@ -12,6 +12,7 @@ import cases_console       # noqa: E402,F401
 import cases_interpreter   # noqa: E402,F401
 import cases_job           # noqa: E402,F401
 import cases_many_runs     # noqa: E402,F401
+import cases_memory        # noqa: E402,F401
 import cases_report        # noqa: E402,F401
 import cases_roads         # noqa: E402,F401
 import cases_version       # noqa: E402,F401

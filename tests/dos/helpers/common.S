@@ -3,28 +3,35 @@
 
     .code16
 
-# Start-up: the stack inside the image, .bss cleared, the memory block shrunk to the image so
-# that a program run from here gets the rest; then main, which ends the program itself.
+# Start-up: the memory block resized to the image, so that a program run from here gets the
+# rest; then the stack inside the image, .bss cleared, and main, which ends the program. A
+# block too small for the image ends the helper at once with status 252, before it writes
+# anything past the block (DOSBox loads a .COM into any block that holds its file).
     .section .start, "ax"
     .globl _start
 _start:
     cld
-    movw $stack_top, %sp
+    movw %cs, %ax               # the block's size as DOS gave it, from its header below the PSP
+    decw %ax
+    movw %ax, %es
+    movw %es:3, %dx
+    pushw %cs
+    popw %es
+    cmpw $image_paragraphs, %dx
+    jb 1f
+    movb $0x4A, %ah             # AH=4Ah resize block ES=PSP to BX paragraphs
+    movw $image_paragraphs, %bx
+    int $0x21
+    jnc 2f
+1:  movw $0x4CFC, %ax
+    int $0x21
+2:  movw $stack_top, %sp
     movw $bss_start, %di
     movw $bss_end, %cx
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    movw %cs, %ax               # the block's size as DOS gave it, from its header below the PSP
-    decw %ax
-    movw %ax, %es
-    movw %es:3, %ax
-    movw %ax, block_given
-    pushw %cs
-    popw %es
-    movb $0x4A, %ah             # AH=4Ah resize block ES=PSP to BX paragraphs
-    movw $image_paragraphs, %bx
-    int $0x21
+    movw %dx, block_given
     jmp main
 
     .text

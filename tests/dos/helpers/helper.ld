@@ -14,7 +14,7 @@ SECTIONS
     . += 1024;
     stack_top = .;
     image_end = .;
-    image_paragraphs = image_end / 16;
+    image_paragraphs = (image_end + 15) / 16;
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) }
 }
 
