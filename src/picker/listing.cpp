@@ -37,7 +37,7 @@ __attribute__((noinline)) void refill(Block& b) {
     if (r.value == 0) b.more_data = false;
 }
 
-int fetch(Block& b) {
+inline int fetch(Block& b) {
     if (!b.more_data) return ended;
     if (b.position >= b.valid) {
         refill(b);
@@ -50,12 +50,6 @@ int fetch(Block& b) {
         return ended;
     }
     return c;
-}
-
-__attribute__((noinline)) void add_to_line(Line& line, uint8_t c) {
-    if (line.length == longest_line) trap::fail_step(Failure::illegal_function_call);
-    if (line.length < sizeof line.bytes) line.bytes[line.length] = static_cast<char>(c);
-    ++line.length;
 }
 
 Failure open_failure(uint16_t error) {
@@ -95,20 +89,23 @@ __attribute__((noinline)) bool at_end(uint16_t number) {
 
 __attribute__((noinline)) void read_line(uint16_t number, Line& line) {
     Block& b = open_block(number);
-    line.length = 0;
     int c = fetch(b);
     if (c == ended) trap::fail_step(Failure::input_past_end_of_file);
+    uint16_t length = 0;
     bool after_lf = false;  // a CR straight after LFs stays in the line
     for (; c != ended; c = fetch(b)) {
         if (c == cr && !after_lf) {
             c = fetch(b);
             if (c != ended && c != lf) --b.position;  // begins the next line
-            return;
+            break;
         }
         if (c == 0) continue;
-        add_to_line(line, static_cast<uint8_t>(c));
+        if (length == longest_line) trap::fail_step(Failure::illegal_function_call);
+        if (length < sizeof line.bytes) line.bytes[length] = static_cast<char>(c);
+        ++length;
         after_lf = c == lf;
     }
+    line.length = length;
 }
 
 __attribute__((noinline)) void close(uint16_t number) {
