@@ -67,6 +67,11 @@ def check_too_little_for_the_program():
                     f"with a free block of {size} paragraphs (the image needs "
                     f"{image_paragraphs()}, the file {file_paragraphs}) QUORBEL wrote past "
                     f"its block; it printed {result.files.get(f'OUT{size}.TXT')!r}")
-        checks.true(got in (0, NOT_LOADED),
-                    f"status {got} with {size} paragraphs, output "
-                    f"{result.files.get(f'OUT{size}.TXT')!r}")
+        # Loaded into a block that cannot hold its data and stack, the program says so with the
+        # bare text of a failure while it sets up, and ends with status 255.
+        output = result.files.get(f"OUT{size}.TXT")
+        if size < image_paragraphs():
+            checks.true(got in (255, NOT_LOADED) and output in (b"Out of memory", None),
+                        f"status {got} with {size} paragraphs, output {output!r}")
+        else:
+            checks.true(got == 0, f"status {got} with {size} paragraphs, output {output!r}")

@@ -18,6 +18,7 @@ SECTIONS
     . += stack_size;
     stack_top = .;
     image_end = .;
+    image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }
 }
 

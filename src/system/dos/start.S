@@ -1,5 +1,6 @@
-# Start-up in plain 8086 instructions: the DOS version test, the CPU test, then the stack inside
-# the image, .bss cleared, and the C++ start-up entered with a 32-bit call (g++ -m16 returns with retl).
+# Start-up in plain 8086 instructions: the DOS version test, the CPU test, a block that holds the
+# whole image, then the stack inside the image, .bss cleared, and the C++ start-up entered with a
+# 32-bit call (g++ -m16 returns with retl).
 
     .code16
     .section .start, "ax"
@@ -40,7 +41,18 @@ cpu_test:
     testw $0xF000, %ax
     jz not_386
 
-    movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
+    # DOS loads a .COM into any block that holds its file; data and stack need the whole image.
+    movw 2, %ax                 # PSP:02h, the segment just past the block
+    movw %cs, %dx
+    subw %dx, %ax
+    cmpw $image_paragraph_count, %ax
+    jae 3f
+    movb $0x4A, %ah             # AH=4Ah: grow the block in place (ES = the PSP)
+    movw $image_paragraph_count, %bx
+    int $0x21
+    movw $memory_report, %si
+    jc fatal
+3:  movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
     movw $bss_start, %di
     movw $bss_end, %cx
     subw %di, %cx
@@ -65,6 +77,8 @@ version_report:
     .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
 cpu_report:
     .ascii "80386 or later required\r\n\0"
+memory_report:                  # a failure while setting up: the bare text
+    .ascii "Out of memory\0"
 
     .data
     .globl dos_major
