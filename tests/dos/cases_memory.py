@@ -71,7 +71,7 @@ def check_too_little_for_the_program():
         # bare text of a failure while it sets up, and ends with status 255.
         output = result.files.get(f"OUT{size}.TXT")
         if size < image_paragraphs():
-            checks.true(got in (255, NOT_LOADED) and output in (b"Out of memory", None),
+            checks.true((got, output) == (255, b"Out of memory") or got == NOT_LOADED,
                         f"status {got} with {size} paragraphs, output {output!r}")
         else:
             checks.true(got == 0, f"status {got} with {size} paragraphs, output {output!r}")
