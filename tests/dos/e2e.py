@@ -2,6 +2,7 @@
 
 import sys
 import time
+import traceback
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the test run lands in the source tree
@@ -30,6 +31,9 @@ def main(arguments) -> int:
             CASES[name]()
         except AssertionError as failure:
             print(f"FAIL {name} ({time.monotonic() - start:.1f} s)\n{failure}")
+            failed += 1
+        except Exception:  # a result too broken to take apart fails the case just the same
+            print(f"FAIL {name} ({time.monotonic() - start:.1f} s)\n{traceback.format_exc()}")
             failed += 1
         else:
             print(f"ok   {name} ({time.monotonic() - start:.1f} s)")
