@@ -11,8 +11,9 @@ namespace {
 constexpr char listing_name[] = "random";
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
-// The line just read; the counting pass does not look at it, the picking pass keeps the last.
-Line line;
+// The line just read; the counting pass does not look at it, the picking pass keeps the last. It
+// is done with before each command line runs.
+[[gnu::section(".transient")]] Line line;
 
 void append_text(CommandText& command, const char* text) {
     uint16_t length = 0;

@@ -19,10 +19,10 @@ struct Block {
     uint16_t handle;
     bool more_data;
     uint16_t valid, position;
-    uint8_t buffer[512];
 };
 
 Block block;
+[[gnu::section(".transient")]] uint8_t buffer[512];  // holds nothing while a command line runs
 
 Block& open_block(uint16_t number) {
     if (block.number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
@@ -30,7 +30,7 @@ Block& open_block(uint16_t number) {
 }
 
 __attribute__((noinline)) void refill(Block& b) {
-    dos::Result r = dos::read(b.handle, b.buffer, sizeof b.buffer);
+    dos::Result r = dos::read(b.handle, buffer, sizeof buffer);
     if (r.failed) trap::fail_step(read_failure());
     b.valid = r.value;
     b.position = 0;
@@ -43,7 +43,7 @@ inline int fetch(Block& b) {
         refill(b);
         if (!b.more_data) return ended;
     }
-    uint8_t c = b.buffer[b.position++];
+    uint8_t c = buffer[b.position++];
     if (c == ctrl_z) {
         --b.position;
         b.more_data = false;

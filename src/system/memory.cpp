@@ -29,10 +29,13 @@ void shrink_at_start() { resize(dos::image_paragraphs(), Failure::memory_arena_e
 
 void give_back() {
     uint16_t before = block_size;
-    resize(dos::image_paragraphs(), Failure::out_of_memory);
+    resize(dos::resident_paragraphs(), Failure::out_of_memory);
     given_back = before > block_size ? static_cast<uint16_t>(before - block_size) : 0;
 }
 
-void take_back() { resize(static_cast<uint16_t>(block_size + given_back), Failure::out_of_memory); }
+__attribute__((noinline)) void take_back() {
+    resize(static_cast<uint16_t>(block_size + given_back), Failure::out_of_memory);
+    if (block_size < dos::image_paragraphs()) trap::fail_step(Failure::out_of_memory);
+}
 
 }  // namespace memory

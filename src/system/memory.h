@@ -7,10 +7,12 @@ namespace memory {
 // Start-up: the block shrinks to image plus stack.
 void shrink_at_start();
 
-// Before a command line: the block shrinks to the least that holds the program.
+// Before a command line: the block shrinks to the least that holds the program, without the
+// transient buffers.
 void give_back();
 
-// After it: the block grows again by what was given, or as far as DOS allows.
+// After it: the block grows again by what was given, or as far as DOS allows; "Out of memory"
+// when that leaves out the transient buffers.
 void take_back();
 
 }  // namespace memory

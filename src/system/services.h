@@ -52,7 +52,8 @@ inline constexpr uint16_t no_critical_error = 0xFFFF;
 uint8_t tail_byte(uint8_t index);         // byte at PSP:81h + index
 uint8_t environment_byte(uint16_t offset);  // byte at environment:offset; 0 when there is none
 uint16_t code_segment();
-uint16_t image_paragraphs();  // PSP, code, data and stack
+uint16_t image_paragraphs();     // PSP, code, data, stack and the transient buffers
+uint16_t resident_paragraphs();  // the same less the transient buffers, which a command may use
 
 // Int 21h.
 uint16_t version();                        // 30h: major in the high byte

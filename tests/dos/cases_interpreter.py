@@ -6,7 +6,7 @@ import dosbox_rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, fresh, quorbel, status, until_copied
-from cases_memory import image_paragraphs
+from cases_memory import resident_paragraphs
 from registry import case, table
 
 BANNER = t.BANNER.decode()
@@ -87,7 +87,7 @@ def check_hand_over():
         checks.equal((record.fcb1[:12], record.fcb2[:12]),
                      (record.parsed_fcb1[:12], record.parsed_fcb2[:12]), f"the two FCBs {what}")
         checks.equal(record.break_on, False, f"Ctrl-Break checking {what}")
-        checks.equal(record.parent_block, image_paragraphs(),
+        checks.equal(record.parent_block, resident_paragraphs(),
                      f"paragraphs QUORBEL keeps {what}")
         # The interpreter gets what the probe got alone, less QUORBEL's block and the copy of
         # the environment that DOS made for it (each with its header paragraph).

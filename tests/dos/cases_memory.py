@@ -17,12 +17,22 @@ NOT_LOADED = 254
 ENVIRONMENT_ALLOWANCE = 40  # paragraphs for the environment copy and its arena header
 
 
-def image_paragraphs() -> int:
-    """Paragraphs from the PSP to the end of the stack, as the link of QUORBEL.COM laid out."""
+def paragraphs_up_to(symbol: str) -> int:
+    """Paragraphs from the PSP to a symbol of the link of QUORBEL.COM."""
     map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
-    end = re.search(r"^\s+0x([0-9a-f]+)\s+image_end = \.", map_text, re.M)
-    checks.true(end, "no image_end in QUORBEL.map")
+    end = re.search(r"^\s+0x([0-9a-f]+)\s+" + symbol + r" = \.", map_text, re.M)
+    checks.true(end, f"no {symbol} in QUORBEL.map")
     return -(-int(end.group(1), 16) // 16)
+
+
+def image_paragraphs() -> int:
+    """The whole image: code, data, stack and the buffers that hold nothing while a command runs."""
+    return paragraphs_up_to("image_end")
+
+
+def resident_paragraphs() -> int:
+    """What the program keeps while a command runs: the image up to the end of its stack."""
+    return paragraphs_up_to("resident_end")
 
 
 def run_ladder(sizes):

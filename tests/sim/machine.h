@@ -79,6 +79,7 @@ public:
     void set_environment(const std::vector<std::string>& entries);  // each zero-ended, then an empty one
     uint16_t code_segment = 0x1F2E;
     uint16_t image_paragraphs = 0x0230;
+    uint16_t resident_paragraphs = 0x01E8;  // the image less its transient buffers
     Memory memory;
 
     // Handles 0 and 1, and what reached standard output.

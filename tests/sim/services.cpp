@@ -78,6 +78,11 @@ uint16_t code_segment() {
     return sim::current().code_segment;
 }
 
+uint16_t resident_paragraphs() {
+    enter("resident_paragraphs");
+    return sim::current().resident_paragraphs;
+}
+
 uint16_t image_paragraphs() {
     enter("image_paragraphs");
     return sim::current().image_paragraphs;

@@ -197,7 +197,7 @@ TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
     std::string own00 = vector(fresh.own_handler(0x00)), own04 = vector(fresh.own_handler(0x04)),
                 own24 = vector(fresh.own_handler(0x24));
     std::vector<std::string> expected = {
-        "resize 0230",
+        "resize 01E8",
         "set_break_checking on",
         "set_vector 00 " + vector(fresh.vectors[0x00]),
         "set_vector 04 " + vector(fresh.vectors[0x04]),
@@ -223,7 +223,7 @@ TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
             "set_cursor_shape", "exec", "video_state", "cursor"});
     auto exec_at = std::find(calls.begin(), calls.end(), "exec C:\\COMMAND.COM");
     ASSERT_NE(exec_at, calls.end());
-    auto from = std::find(calls.begin(), calls.end(), "resize 0230");
+    auto from = std::find(calls.begin(), calls.end(), "resize 01E8");
     EXPECT_EQ(std::vector<std::string>(from, calls.end()), expected);
 
     ASSERT_EQ(m.execs.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
     EXPECT_EQ(e.cursor_shape, 0x0707);
     EXPECT_EQ(e.cursor.row, 6);
     EXPECT_EQ(e.cursor.column, 0);
-    EXPECT_EQ(e.free_paragraphs, 0x80D2 - 0x0230);  // all but the image
+    EXPECT_EQ(e.free_paragraphs, 0x80D2 - 0x01E8);  // all but the image less its transient buffers
     EXPECT_FALSE(m.break_checking);
 }
 
@@ -298,11 +298,13 @@ TEST_P(StartRefused, FailsAfterEverythingIsTakenBack) {
 INSTANTIATE_TEST_SUITE_P(Refusals, StartRefused, ::testing::ValuesIn(refused_starts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandLine, TakeBackTakesTheLargestSizeOffered) {
+// The largest size offered is taken, but a block without the transient buffers cannot go on.
+TEST_F(CommandLine, TakeBackTakesTheLargestSizeOfferedAndFailsShortOfTheImage) {
     m.faults.fail_service("resize", 2, Fault::no_memory(0x0200));
-    EXPECT_EQ(run_command("DIR").status, -1);
+    EXPECT_EQ(run_command("DIR").status, 255);
     EXPECT_EQ(m.memory.block, 0x0200);
-    EXPECT_EQ(test::arguments_of(m, "resize"), (std::vector<std::string>{"0230", "0230", "0200"}));
+    EXPECT_EQ(test::arguments_of(m, "resize"), (std::vector<std::string>{"01E8", "0230", "0200"}));
+    EXPECT_NE(m.output_of(sim::Writer::direct_06h).find("\r\nOut of memory in line"), std::string::npos);
 }
 
 TEST_F(CommandLine, FailedStartInTheJobEndsSilently) {

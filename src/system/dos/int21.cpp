@@ -5,7 +5,8 @@
 
 extern "C" {
 extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
-extern char image_end[];        // end of code, data and stack
+extern char image_end[];        // end of code, data, stack and the transient buffers
+extern char resident_end[];     // end of the stack
 extern uint8_t dos_major;       // set by the start-up code
 extern uint16_t critical_error; // written by the int 24h handler
 extern uint16_t fault_offset;   // where a divide error or overflow met the program
@@ -76,6 +77,10 @@ uint16_t code_segment() {
 }
 
 uint16_t image_paragraphs() { return static_cast<uint16_t>((reinterpret_cast<uint32_t>(image_end) + 15) >> 4); }
+
+uint16_t resident_paragraphs() {
+    return static_cast<uint16_t>((reinterpret_cast<uint32_t>(resident_end) + 15) >> 4);
+}
 
 uint16_t version() {
     uint16_t ax = 0x3000, bx, cx;  // AL major, AH minor; BX and CX the OEM and serial number

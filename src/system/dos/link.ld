@@ -17,6 +17,9 @@ SECTIONS
     stack_bottom = .;
     . += stack_size;
     stack_top = .;
+    resident_end = .;
+    /* Buffers that hold nothing while a command line runs: given back to DOS for that time. */
+    .transient (NOLOAD) : { *(.transient .transient.*) }
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }
