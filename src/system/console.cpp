@@ -23,6 +23,7 @@ uint16_t start_shape;
 uint8_t attribute = 7;
 uint8_t row, column;  // 0-based; column == columns after a byte in the last column
 bool written;
+bool cursor_changed;  // hidden for the program's writing, or shaped for a command
 
 bool is_console(uint16_t handle) {
     dos::Result info = dos::device_info(handle);
@@ -66,7 +67,7 @@ void line_end() {
 }
 
 void first_write() {
-    written = true;
+    written = cursor_changed = true;
     dos::set_cursor_shape(hidden_cursor);
     if (row > last_text_row()) next_row();
 }
@@ -104,7 +105,7 @@ void set_up_display() {
 }  // namespace
 
 void start() {
-    written = false;
+    written = cursor_changed = false;
     attribute = 7;
     stdin_is_console = is_console(0);
     stdout_is_console = is_console(1);
@@ -133,6 +134,7 @@ void report_line_end() {
 void show_cursor_for_command() {
     place_cursor();
     dos::set_cursor_shape(display.mode == 7 ? 0x0C0C : 0x0707);
+    cursor_changed = true;
 }
 
 void check_display() {
@@ -155,7 +157,7 @@ void check_display() {
 }
 
 void put_cursor_back() {
-    if (!written) return;
+    if (!cursor_changed) return;
     place_cursor();
     dos::set_cursor_shape(start_shape);
 }

@@ -28,8 +28,8 @@ void show_cursor_for_command();
 // cursor taken from where the command left it.
 void check_display();
 
-// At the end, if the program wrote to the screen: the visible cursor at the console's cursor in
-// the shape it had at start.
+// At the end, if the program wrote to the screen or ran a command: the visible cursor at the
+// console's cursor in the shape it had at start.
 void put_cursor_back();
 
 }  // namespace console
