@@ -5,6 +5,7 @@
 #   B  switches Ctrl-Break checking on before the interpreter runs
 #   L  for a DIR command, copies C:\LISTING.DAT to RANDOM instead of running the interpreter
 #   X  runs no interpreter
+#   N  for a command other than DIR, runs no interpreter (only the record is made)
 #   A  after the interpreter: video mode 1 (40 columns)
 #   R  after the interpreter: 50 rows (the 8x8 font)
 #   P  after the interpreter: display page 1
@@ -102,6 +103,12 @@ main:
     call write_listing
     jmp done
 3:
+    movb $0x4E, %al
+    call wanted
+    jne 8f
+    call is_dir_command
+    jne done
+8:
     movw %cs, tail_segment
     movw %cs, fcb1_segment
     movw %cs, fcb2_segment

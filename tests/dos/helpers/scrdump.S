@@ -1,7 +1,9 @@
-# SCRDUMP FILE: writes the text screen to FILE: a 16-byte header (video mode, columns, rows,
+# SCRDUMP FILE [B]: writes the text screen to FILE: a 16-byte header (video mode, columns, rows,
 # page, cursor row and column, cursor start and end line, page offset, video segment, keys
 # waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting), then
 # rows x columns cells of character and attribute from the start of the displayed page.
+# The rows are those int 10h 1130h answers; with B, those of the BIOS data byte 0040:0084
+# (DOSBox's EGA answers 25 rows to 1130h in any mode).
 
     .code16
     .text
@@ -19,7 +21,18 @@ main:
     movb %bh, header+3
 
     movb $25, header+2          # rows: 25 where the BIOS does not answer 1130h
-    pushw %bp
+    call skip_blanks
+    cmpb $0x42, (%si)
+    jne 0f
+    pushw %ds
+    movw $0x40, %ax             # BIOS data 0040:0084: rows - 1
+    movw %ax, %ds
+    movb 0x84, %dl
+    popw %ds
+    incb %dl
+    movb %dl, header+2
+    jmp 1f
+0:  pushw %bp
     movw $0x1130, %ax           # AX=1130h font information: DL rows - 1
     movb $0, %bh
     xorb %dl, %dl
