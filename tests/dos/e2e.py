@@ -17,6 +17,8 @@ import cases_memory        # noqa: E402,F401
 import cases_report        # noqa: E402,F401
 import cases_roads         # noqa: E402,F401
 import cases_version       # noqa: E402,F401
+import cases_hostile       # noqa: E402,F401
+import cases_displays      # noqa: E402,F401
 from registry import CASES  # noqa: E402
 
 

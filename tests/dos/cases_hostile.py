@@ -1,0 +1,298 @@
+"""Hostile runs: command tails no batch line can pass, odd bytes in names and listings, and
+Ctrl-C or Ctrl-Break typed at the program; each with the exact end it must have."""
+
+import re
+from dataclasses import dataclass
+
+import cases_report
+import checks
+import dosbox_rig
+import probe_log
+import program_texts as t
+from batch import ONE_SCREEN, dump, status
+from registry import case, table
+
+# The probe stands for the interpreter: for DIR it writes LISTING.DAT as RANDOM, any other
+# command (the copy) it only records, so hostile bytes never meet DOSBox's own COPY.
+PROBE = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN"]
+RUN = "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM"
+# A draw past the last line picks no name: with 32 lines one run in 33 copies nothing, and
+# five runs all copy nothing about once in 40 million sessions.
+NAMES_32 = b"A.ANS\r\n" * 32
+RUNS = 5
+KEPT = b"not a listing\r\n"
+
+
+@dataclass
+class Job:
+    """The job road: the listing and copy commands the probe must see, and what is shown."""
+    source: bytes
+    output: bytes
+    names: frozenset = frozenset({b"A.ANS"})  # names the copy may take; none: no copy runs
+    listed: bool = True                       # False: the listing command is too long to run
+
+
+ROADS = {"none": t.BANNER_LINES, "usage": t.USAGE_ROAD, "no_output": t.NO_OUTPUT_ROAD}
+
+
+def plain(text: bytes) -> bytes:
+    """A text as print line writes it to a file: each CR or LF inside it as CR LF."""
+    return re.sub(rb"[\r\n]", b"\r\n", text)
+
+
+def run_tail(tail: bytes, runs: int, listing: bytes = NAMES_32, redirect: bool = True):
+    """RUNS runs of QUORBEL.COM with the command tail TAIL, each with a RANDOM of its own in
+    the current directory beforehand; run N leaves OUTN.TXT, RUNN, LEFTN (RANDOM, if still
+    there) and PROBEN.LOG."""
+    batch = list(PROBE)
+    for run in range(runs):
+        to = f" > OUT{run}.TXT" if redirect else ""
+        batch += ["WAIT", "copy C:\\KEPT.DAT C:\\RANDOM > NUL", "cls", RUN + to,
+                  status(f"RUN{run}"), dump(f"AFTER{run}"),
+                  f"if exist C:\\RANDOM ren C:\\RANDOM LEFT{run}",
+                  f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
+    return dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files={
+        **ONE_SCREEN, "TAIL.DAT": tail, "LISTING.DAT": listing, "KEPT.DAT": KEPT}))
+
+
+def commands_of(result, run: int) -> list:
+    return [r.tail_text for r in probe_log.parse(result.files.get(f"PROBE{run}.LOG", b""))]
+
+
+def check_job_runs(result, runs: int, job: Job) -> list:
+    """Each run listed JOB.source and copied one of JOB.names, or picked no name and ended
+    after the listing; some run copied when there are names. Returns the names copied."""
+    listing = b"/C DIR " + job.source + b"\\*.* /b>random"
+    prefix, suffix = b"/C copy " + job.source + b"\\", b" " + job.output
+    copied = []
+    for run in range(runs):
+        checks.status(result, f"RUN{run}", 0)
+        checks.equal(result.files.get(f"LEFT{run}"), None, f"run {run}: RANDOM left")
+        commands, got = commands_of(result, run), result.files.get(f"OUT{run}.TXT")
+        if not job.listed or len(commands) < 2:
+            checks.equal(commands, [listing] if job.listed else [], f"run {run}: commands")
+            checks.equal(got, t.BANNER_LINES, f"run {run} that copied nothing: its output")
+            continue
+        checks.equal((len(commands), commands[0]), (2, listing), f"run {run}: commands")
+        copy = commands[1]
+        checks.true(copy.startswith(prefix) and copy.endswith(suffix),
+                    f"run {run}: copy command {copy!r} is not {prefix!r} NAME {suffix!r}")
+        name = copy[len(prefix):len(copy) - len(suffix)]
+        checks.true(name in job.names, f"run {run} copied {name!r}, none of {set(job.names)}")
+        checks.equal(got, t.BANNER_LINES + t.line() + t.line(plain(
+            t.confirmation(job.source, name, job.output))), f"run {run}: its output")
+        copied.append(name)
+    checks.equal(bool(copied), bool(job.names) and job.listed,
+                 f"some run copied (names copied: {copied})")
+    return copied
+
+
+def control_bytes(first: int, last: int) -> bytes:
+    """Bytes FIRST to LAST but CR, which would end the tail."""
+    return bytes(b for b in range(first, last + 1) if b != 0x0D)
+
+
+TAILS = {
+    # Blanks only: nothing is left once they are skipped, and the clean-up runs.
+    "lone_blank": dict(tail=b" ", road="none"),
+    "only_blanks_126": dict(tail=b" " * 126, road="none"),
+    "blanks_then_nul": dict(tail=b"   \0C:\\SCR OUT.ANS", road="none"),
+    # Usage requests, and near misses.
+    "blank_question_mark": dict(tail=b" ?", road="usage"),
+    "question_mark_after_125_blanks": dict(tail=b" " * 125 + b"?", road="usage"),
+    "question_mark_then_nul": dict(tail=b"?\0 OUT.ANS", road="usage"),
+    "question_mark_then_cr": dict(tail=b"?\r OUT.ANS", road="usage"),
+    "question_mark_blank": dict(tail=b"? ", road=Job(b"?", b"")),
+    "slash_question_mark_blank_x": dict(tail=b"/? x", road=Job(b"/?", b"X")),
+    "minus_question_mark": dict(tail=b"-?", road="no_output"),
+    "two_question_marks": dict(tail=b"??", road="no_output"),
+    "slash_question_mark_x": dict(tail=b"/?x", road="no_output"),
+    "tab_question_mark": dict(tail=b"\t?", road="no_output"),  # a tab is not skipped
+    "question_mark_tab": dict(tail=b"?\t", road="no_output"),
+    # 126 bytes, the most DOS passes: its last byte is read.
+    "126_bytes_blank_last": dict(tail=b"C:\\" + b"D" * 122 + b" ",
+                                 road=Job(b"C:\\" + b"D" * 122, b"", listed=False)),
+    "126_bytes_copy_too_long": dict(tail=b"C:\\SCR " + b"O" * 119,
+                                    road=Job(b"C:\\SCR", b"O" * 119, names=frozenset())),
+    # Bytes other than a to z pass unchanged; a CR or LF is printed as a line end.
+    "control_bytes": dict(tail=control_bytes(1, 12) + b" " + control_bytes(14, 31),
+                          road=Job(control_bytes(1, 12), control_bytes(14, 31))),
+    "high_bytes_in_the_source": dict(tail=bytes(range(0x80, 0xC0)) + b" out",
+                                     road=Job(bytes(range(0x80, 0xC0)), b"OUT")),
+    "high_bytes_in_the_output_name": dict(tail=b"c:\\scr " + bytes(range(0xC0, 0x100)),
+                                          road=Job(b"C:\\SCR", bytes(range(0xC0, 0x100)))),
+    "bytes_next_to_a_and_z": dict(tail=b"c:\\scr `az{@AZ[~\x7f",
+                                  road=Job(b"C:\\SCR", b"`AZ{@AZ[~\x7f")),
+    "nul_ends_the_tail": dict(tail=b"C:\\SCR OUT.ANS\0MORE", road=Job(b"C:\\SCR", b"OUT.ANS")),
+    "cr_ends_the_tail": dict(tail=b"C:\\SCR OUT.ANS\rMORE", road=Job(b"C:\\SCR", b"OUT.ANS")),
+    # The output name keeps every blank after the first, inside and at its end.
+    "output_name_of_two_words_and_blanks": dict(tail=b"C:\\SCR TWO  WORDS ",
+                                                road=Job(b"C:\\SCR", b"TWO  WORDS ")),
+    "blank_last_gives_an_empty_output_name": dict(tail=b"C:\\SCR ", road=Job(b"C:\\SCR", b"")),
+    # Redirection signs, quotes and percent signs are the interpreter's business.
+    "signs_reach_the_interpreter": dict(tail=b'C:\\SCR "A B" %PATH% >NUL <X |Y',
+                                        road=Job(b"C:\\SCR", b'"A B" %PATH% >NUL <X |Y')),
+}
+
+
+@table("hostile.tail", TAILS)
+def check_tail(tail, road):
+    """The tail reaches QUORBEL byte for byte through TAILRUN; redirected output, status,
+    commands, and whether RANDOM (made before each run) is left."""
+    if isinstance(road, Job):
+        check_job_runs(run_tail(tail, RUNS), RUNS, road)
+        return
+    result = run_tail(tail, 1)
+    checks.output(result, "OUT0.TXT", ROADS[road])
+    checks.status(result, "RUN0", 0)
+    checks.equal(commands_of(result, 0), [], "commands run")
+    checks.equal(result.files.get("LEFT0"), KEPT if road == "usage" else None, "RANDOM left")
+
+
+@case("hostile.screen.control_and_high_bytes_one_column_each")
+def check_bytes_on_screen():
+    """On the console each byte of the confirmation line is one cell, its glyph in colour 10;
+    only the LF inside it moves to the next row."""
+    output = control_bytes(1, 31) + bytes(range(0xF0, 0x100))
+    result = run_tail(b"C:\\SCR " + output, RUNS, redirect=False)
+    shown = t.confirmation(b"C:\\SCR", b"A.ANS", output)
+    before, after = shown.split(b"\n")
+    copied = 0
+    for run in range(RUNS):
+        checks.status(result, f"RUN{run}", 0)
+        screen = result.screens[f"AFTER{run}"]
+        commands = commands_of(result, run)
+        rows = {0: b"", 1: t.BANNER, 2: b""}
+        if len(commands) == 2:
+            copied += 1
+            checks.equal(commands[1], b"/C copy C:\\SCR\\A.ANS " + output, "copy command")
+            rows.update({3: b"", 4: before, 5: after})
+            checks.equal(screen.attributes(4)[:len(before)] + screen.attributes(5)[:len(after)],
+                         bytes([t.CONFIRMATION_COLOUR]) * (len(before) + len(after)),
+                         f"run {run}: colours of the confirmation line")
+        for row in range(screen.rows):
+            cells = bytes(screen.cells[row * screen.columns * 2:(row + 1) * screen.columns * 2:2])
+            checks.equal(cells.rstrip(b" \0"), rows.get(row, b""),
+                         f"run {run}, row {row}\n{screen.show()}")
+    checks.true(copied, "no run copied")
+
+
+# A source folder whose names hold bytes 128 to 255, listed by DOSBox's own DIR. DOSBox takes
+# host names byte for byte and upper-cases only a to z; its COPY refuses such names
+# ("Illegal Path."), so the probe records the copy without running it.
+HIGH_NAMES = {b"\x82t\x82.ans": b"\x82T\x82.ANS", b"\xe1\x9a.ans": b"\xe1\x9a.ANS",
+              b"na\xefve.txt": b"NA\xefVE.TXT", b"\xff\xfe": b"\xff\xfe"}
+HIGH_RUNS = 8  # four names and a draw past them: all eight runs pick none once in 390,000
+
+
+@case("hostile.source_names_with_high_bytes")
+def check_high_names():
+    files = {"HIGH/" + host.decode("utf-8", "surrogateescape"): b"screen " + host
+             for host in HIGH_NAMES}
+    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=N"]
+    for run in range(HIGH_RUNS):
+        batch += ["WAIT", "QUORBEL C:\\HIGH OUT.ANS > OUT{}.TXT".format(run),
+                  status(f"RUN{run}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=files))
+    checks.no_listing_left(result)
+    check_job_runs(result, HIGH_RUNS, Job(b"C:\\HIGH", b"OUT.ANS",
+                                     names=frozenset(HIGH_NAMES.values())))
+
+
+B_NAMES = b"B.ANS\r\n" * 200  # what a reader that missed the end mark would mostly pick
+LISTINGS = {
+    # The end mark ends the content, inside a line too, and past the first 512 bytes.
+    "end_mark_inside_a_name": dict(listing=b"A.ANS\r\n" * 31 + b"A.A\x1aNS\r\n" + B_NAMES,
+                                   names={b"A.ANS", b"A.A"}),
+    "end_mark_past_the_first_buffer": dict(listing=b"A.ANS\r\n" * 80 + b"\x1a" + B_NAMES,
+                                           names={b"A.ANS"}),
+    "end_mark_first": dict(listing=b"\x1a" + NAMES_32, names=set()),
+    # NUL bytes vanish, also where a name straddles two 512-byte reads.
+    "nul_only_lines_are_empty": dict(listing=b"\0\0\r\n" * 32, names=set()),
+    "nul_across_the_buffer_end": dict(listing=b"A\0.A\0\0NS\0\r\n" * 64, names={b"A.ANS"}),
+    # A CR not followed by LF ends the line and the next byte begins the next one: CR CR LF
+    # gives an empty line (a third of these lines; so more runs), lone CRs only empty ones.
+    "cr_then_a_name_begins_the_next_line": dict(listing=b"A.ANS\rB.ANS\r\n" * 16,
+                                                names={b"A.ANS", b"B.ANS"}),
+    "cr_cr_lf_adds_an_empty_line": dict(listing=b"A.ANS\r\r\nB.ANS\r\n" * 11,
+                                        names={b"A.ANS", b"B.ANS"}, runs=12),
+    "lone_crs_are_empty_lines": dict(listing=b"\r" * 32, names=set()),
+    # LF CR stays in the name; on a file each becomes a line end.
+    "lf_cr_stays_in_the_name": dict(listing=b"A\n\rB\r\n" * 32, names={b"A\n\rB"}),
+}
+
+
+@table("hostile.listing", LISTINGS)
+def check_listing(listing, names, runs=RUNS):
+    result = run_tail(b"C:\\SCR OUT.ANS", runs, listing=listing)
+    check_job_runs(result, runs, Job(b"C:\\SCR", b"OUT.ANS", names=frozenset(names)))
+
+
+# Keys typed while the program runs: KEYFEED puts them into the BIOS buffer before it starts
+# (0:), so they wait there through every line it prints; DOSBox never calls int 23h, so only
+# the key itself can be seen, and it must still be waiting afterwards. A letter goes first:
+# DOSBox drops a Ctrl-Break word (0000h) from the head of the buffer whenever it is asked for
+# the console's device information, which the program asks at start for standard input.
+CTRL_C, CTRL_BREAK, ENTER, LETTER = "2E03", "0000", "1C0D", "2D78"
+TYPED = {
+    "ctrl_c_no_arguments": dict(tail="", keys=[CTRL_C]),
+    "ctrl_break_no_arguments": dict(tail="", keys=[CTRL_BREAK]),
+    "ctrl_c_and_ctrl_break_usage": dict(tail="?", keys=[CTRL_C, CTRL_BREAK, CTRL_C]),
+    "ctrl_c_and_ctrl_break_no_output_name": dict(tail="C:\\SCR", keys=[CTRL_BREAK, CTRL_C]),
+}
+
+
+@table("hostile.typed_while_printing", TYPED)
+def check_typed(tail, keys):
+    keys = [LETTER, *keys]
+    feed = ",".join(f"0:{key}" for key in keys)
+    run = f"KEYFEED {feed} C:\\QUORBEL.COM {tail}".rstrip()
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        run + " > C:\\OUT.TXT", status("FILE"), dump("FILE"),
+        "cls", dump("BEFORE"), run, status("CONSOLE"), dump("AFTER")], files={"RANDOM": KEPT}))
+    expected = {"": t.BANNER_LINES, "?": t.USAGE_ROAD}.get(tail, t.NO_OUTPUT_ROAD)
+    checks.output(result, "OUT.TXT", expected)
+    checks.status(result, "FILE", 0)
+    checks.status(result, "CONSOLE", 0)
+    checks.equal(result.files.get("RANDOM"), KEPT if tail == "?" else None, "RANDOM left")
+    # The keys of both runs are still in the BIOS buffer: neither run read any of them.
+    checks.equal(result.screens["FILE"].keys_waiting, len(keys), "keys after one run")
+    after = result.screens["AFTER"]
+    checks.equal(after.keys_waiting, 2 * len(keys), "keys after two runs")
+    lines = [line.decode() for line in expected.split(b"\r\n")[:-1]]
+    colours = {1: t.BANNER_COLOUR, 3: t.BANNER_COLOUR, 4: t.USAGE_COLOUR}
+    checks.rows(after, {row: (text, colours[row]) for row, text in enumerate(lines) if text})
+    checks.cursor(after, (len(lines), 0), result.screens["BEFORE"].cursor_shape)
+
+
+@case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
+def check_typed_job():
+    """The job with both keys waiting: listing, copy and confirmation as without them."""
+    batch = ["WAIT", f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS",
+             status("RUN"), dump("AFTER")]
+    attempts = []
+    for _ in range(12):  # one name: half the draws pick none
+        attempts += [*batch, "if exist C:\\OUT.ANS goto copied", "cls"]
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[*attempts, ":copied"], files=ONE_SCREEN))
+    checks.status(result, "RUN", 0)
+    checks.no_listing_left(result)
+    checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
+    checks.rows(result.screens["AFTER"], {
+        1: (t.BANNER.decode(), t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
+        6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)})
+
+
+# The key prompt after a failure report (RANDOM on a CD-ROM cannot be deleted): keys typed
+# before it are discarded, the first key after it ends the wait, and the rest are dropped.
+KEY_PROMPT = {
+    "ctrl_break_ends_the_wait": dict(keys=f"+1:{CTRL_BREAK}"),
+    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_C},+1:{ENTER}"),
+    "ctrl_break_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_BREAK},+1:{ENTER}"),
+    "second_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_C}"),
+    "ctrl_break_after_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_BREAK}"),
+}
+
+
+@table("hostile.key_prompt", KEY_PROMPT)
+def check_key_prompt(keys):
+    cases_report.check_key_prompt(keys)
