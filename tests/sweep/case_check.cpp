@@ -189,7 +189,8 @@ private:
         uint16_t shape = m_.video.cursor_shape;
         const sim::Video::Position& at = m_.video.cursors[0];
         if (e_.end == End::bare_text || !e_.stdout_console) {
-            uint16_t want = e_.end != End::bare_text && e_.hand_overs ? normal_shape : start_shape;
+            // Redirected, only a command changes the cursor; every end but the short report's puts it back.
+            uint16_t want = e_.end == End::short_report && e_.hand_overs ? normal_shape : start_shape;
             if (shape != want) problems.push_back("cursor shape " + hex4(shape) + ", expected " + hex4(want));
             return;
         }
