@@ -37,10 +37,10 @@ uint32_t count_lines() {
 
 uint32_t pick_line(uint32_t count) {
     if (count <= 1) return 0;
-    uint32_t line;
-    do line = random_generator::draw(count, random_generator::next());
-    while (line == count);
-    return line;
+    uint32_t drawn;
+    do drawn = random_generator::draw(count, random_generator::next());
+    while (drawn == count);  // one past the last name: draw again
+    return drawn;
 }
 
 void run_job(Span source, Span output) {
