@@ -80,7 +80,7 @@ void copy(Machine& m, const std::vector<std::string>& args, ChildOutput& out) {
         return copied(0);
     }
     std::optional<std::string> target = m.files.resolve(args.size() > 1 ? args[1] : ".");
-    if (!target) return out.write("Invalid drive specification\r\n");
+    if (!target) return out.write("Invalid drive\r\n");
     if (m.files.is_directory(*target)) target = *target + (target->size() > 3 ? "\\" : "") + FileSystem::name_of(*source);
     if (*target == *source) {
         out.write("File cannot be copied onto itself\r\n");
