@@ -99,11 +99,11 @@ __attribute__((noinline)) void read_line(uint16_t number, Line& line) {
             if (c != ended && c != lf) --b.position;  // begins the next line
             break;
         }
-        if (c == 0) continue;
+        after_lf = c == lf;
+        if (c == 0) continue;  // dropped, though it parts an LF from a CR
         if (length == longest_line) trap::fail_step(Failure::illegal_function_call);
         if (length < sizeof line.bytes) line.bytes[length] = static_cast<char>(c);
         ++length;
-        after_lf = c == lf;
     }
     line.length = length;
 }
