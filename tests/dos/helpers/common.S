@@ -1,10 +1,11 @@
 # Routines the test helper programs share: start-up, words and numbers of the command tail,
-# files, the environment, and running another program.
+# files, the environment, and running another program and ending as it ended.
 
     .code16
 
 # Start-up: the memory block resized to the image, so that a program run from here gets the
-# rest; then the stack inside the image, .bss cleared, and main, which ends the program. A
+# rest; then the stack inside the image, .bss cleared, and main, which ends the program and
+# starts with SI on the command tail, where every helper's arguments begin. A
 # block too small for the image ends the helper at once with status 252, before it writes
 # anything past the block (DOSBox loads a .COM into any block that holds its file).
     .section .start, "ax"
@@ -32,6 +33,7 @@ _start:
     xorb %al, %al
     rep stosb
     movw %dx, block_given
+    movw $0x81, %si
     jmp main
 
     .text
@@ -66,6 +68,12 @@ next_word:
     ret
 3:  stc
     ret
+
+# next_number: the next decimal number of the command tail at SI to AX, as parse_dec reads it.
+    .globl next_number
+next_number:
+    call skip_blanks
+    jmp parse_dec
 
 # parse_dec: decimal digits at SI to AX; SI stops at the first other byte. BX, CX, DX clobbered.
     .globl parse_dec
@@ -180,14 +188,47 @@ open_append:
     clc
 2:  ret
 
-# run_program: runs the program named at DX with the parameter block at BX (this segment).
+# read_tail_file: reads at most CX bytes to DX from the file named by the next word of the tail
+# at SI, the name copied to DI; AX the bytes read; carry set when there is no word or the file
+# cannot be opened or read.
+    .globl read_tail_file
+read_tail_file:
+    pushw %di
+    call next_word
+    popw %di
+    jc 1f
+    pushw %dx
+    movw $0x3D00, %ax           # AX=3D00h open for reading
+    movw %di, %dx
+    int $0x21
+    popw %dx
+    jc 1f
+    movw %ax, %bx
+    movb $0x3F, %ah             # AH=3Fh read
+    int $0x21
+    jc 1f
+    pushw %ax
+    movb $0x3E, %ah             # AH=3Eh close
+    int $0x21
+    popw %ax
+    clc
+1:  ret
+
+# run_program: runs the program named at DX with the command tail at BX (both in this segment),
+# the environment block at segment AX (0: a copy of ours) and the two FCBs of our PSP.
 # AX: the program's return code, carry clear; or the DOS error, carry set.
     .globl run_program
 run_program:
+    movw %ax, exec_block+0
+    movw %bx, exec_block+2
+    movw %cs, exec_block+4      # the segments are ours, known only once we are loaded
+    movw %cs, exec_block+8
+    movw %cs, exec_block+12
+    movw $exec_block, %bx
     movw %sp, saved_sp
     pushw %ds
     popw %es
-    movw $0x4B00, %ax           # AX=4B00h load and execute
+    movw $0x4B00, %ax           # AX=4B00h load and execute ES:BX, the program at DS:DX
     int $0x21
     movw %cs, %bx               # DOS 2 keeps no register but CS:IP
     cli
@@ -219,6 +260,26 @@ child_tail:
     popw %di
     movb %cl, (%di)
     ret
+
+# end_with_code: ends the helper with the return code in AL of the program it ran, or, with
+# carry set (it could not be started), gives up.
+# give_up: ends the helper with 254, what every helper that runs a program ends with when it
+# cannot start it.
+    .globl end_with_code, give_up
+end_with_code:
+    jc give_up
+    movb $0x4C, %ah
+    int $0x21
+give_up:
+    movw $0x4CFE, %ax
+    int $0x21
+
+    .data
+exec_block:                     # load and execute: environment, tail, FCB 1, FCB 2 (offset, segment)
+    .word 0
+    .word 0, 0
+    .word 0x5C, 0
+    .word 0x6C, 0
 
     .bss
     .globl block_given

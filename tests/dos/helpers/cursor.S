@@ -5,14 +5,13 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
-    call read_number
+    call next_number
     movb %al, row
-    call read_number
+    call next_number
     movb %al, column
-    call read_number
+    call next_number
     movb %al, shape_start
-    call read_number
+    call next_number
     movb %al, shape_end
 
     movb $0x01, %ah             # AH=01h cursor shape: CH start line, CL end line
@@ -45,10 +44,6 @@ main:
     int $0x10
     movw $0x4C00, %ax
     int $0x21
-
-read_number:
-    call skip_blanks
-    jmp parse_dec
 
     .bss
 row:

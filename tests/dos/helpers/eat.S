@@ -7,27 +7,25 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
-    call skip_blanks
-    call parse_dec
+    call next_number
     movw %ax, keep
     movw $path, %di
     call next_word
-    jc cannot_start
+    jc give_up
     movw $tail, %di
     call child_tail
 
     movb $0x48, %ah             # AH=48h allocate BX paragraphs: the block to leave free
     movw keep, %bx
     int $0x21
-    jc cannot_start
+    jc give_up
     movw %ax, free_block
     movb $0x48, %ah             # with BX=FFFFh: BX the largest block left, then take it all
     movw $0xFFFF, %bx
     int $0x21
     movb $0x48, %ah
     int $0x21
-    jc cannot_start
+    jc give_up
     movw %ax, guard
     movw %bx, guard_size
     call fill_guard
@@ -35,13 +33,11 @@ main:
     movw free_block, %es
     int $0x21
 
-    movw %cs, tail_segment
-    movw %cs, fcb1_segment
-    movw %cs, fcb2_segment
+    xorw %ax, %ax               # a copy of our environment
     movw $path, %dx
-    movw $parameters, %bx
+    movw $tail, %bx
     call run_program
-    jc cannot_start
+    jc give_up
     movw %ax, return_code
     call guard_intact
     jne damaged
@@ -50,9 +46,6 @@ main:
     int $0x21
 damaged:
     movw $0x4CFD, %ax
-    int $0x21
-cannot_start:
-    movw $0x4CFE, %ax
     int $0x21
 
 # fill_guard: the guard's header is kept and its first bytes get a pattern.
@@ -120,19 +113,6 @@ guard_extent:
 1:  ret
 
     .set pattern, 0xA5
-
-    .data
-parameters:                     # load and execute: environment, tail, two FCBs
-    .word 0
-    .word tail
-tail_segment:
-    .word 0
-    .word 0x5C
-fcb1_segment:
-    .word 0
-    .word 0x6C
-fcb2_segment:
-    .word 0
 
     .bss
 keep:

@@ -9,7 +9,6 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
     call skip_blanks
     movw $keys, %di
 1:  xorw %dx, %dx               # one entry: [+]ticks, colon, key word
@@ -23,13 +22,13 @@ main:
     orw %dx, %ax
     movw %ax, (%di)
     cmpb $0x3A, (%si)
-    jne fail
+    jne give_up
     incw %si
     call parse_hex
     movw %ax, 2(%di)
     addw $4, %di
     cmpw $keys_end, %di
-    jae fail
+    jae give_up
     cmpb $0x2C, (%si)           # a comma: another entry follows
     jne 3f
     incw %si
@@ -37,7 +36,7 @@ main:
 3:  movw %di, last_key
     movw $path, %di
     call next_word
-    jc fail
+    jc give_up
     movw $tail, %di
     call child_tail
 
@@ -61,11 +60,9 @@ main:
     movw $dos, %dx
     int $0x21
 
-    movw %cs, tail_segment
-    movw %cs, fcb1_segment
-    movw %cs, fcb2_segment
+    xorw %ax, %ax               # a copy of our environment
     movw $path, %dx
-    movw $parameters, %bx
+    movw $tail, %bx
     call run_program
     pushf
     pushw %ax
@@ -91,12 +88,7 @@ main:
     popw %ds
     popw %ax
     popf
-    jc fail
-    movb $0x4C, %ah
-    int $0x21
-fail:
-    movw $0x4CFE, %ax
-    int $0x21
+    jmp end_with_code
 
 # The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys.
 dos:
@@ -166,17 +158,6 @@ feed_due_keys:
     .data
 next_key:
     .word keys
-parameters:                     # load and execute: environment, tail, two FCBs
-    .word 0
-    .word tail
-tail_segment:
-    .word 0
-    .word 0x5C
-fcb1_segment:
-    .word 0
-    .word 0x6C
-fcb2_segment:
-    .word 0
 
     .bss
 ticks:

@@ -109,11 +109,9 @@ main:
     call is_dir_command
     jne done
 8:
-    movw %cs, tail_segment
-    movw %cs, fcb1_segment
-    movw %cs, fcb2_segment
+    xorw %ax, %ax               # a copy of our environment, our own tail and FCBs as given to us
     movw $interpreter, %dx
-    movw $parameters, %bx
+    movw $0x80, %bx
     call run_program
     jc 4f
     movb %al, return_code
@@ -280,17 +278,6 @@ listing_name:
     .asciz "C:\\LISTING.DAT"
 random_name:
     .asciz "RANDOM"
-parameters:                     # load and execute: environment, tail, two FCBs as given to us
-    .word 0
-    .word 0x80
-tail_segment:
-    .word 0
-    .word 0x5C
-fcb1_segment:
-    .word 0
-    .word 0x6C
-fcb2_segment:
-    .word 0
 
     .bss
 return_code:

@@ -9,7 +9,6 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
     movw $path, %di
     call next_word
     jc fail

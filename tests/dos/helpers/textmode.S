@@ -5,9 +5,7 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
-    call skip_blanks
-    call parse_dec
+    call next_number
     xorb %ah, %ah               # AH=00h set video mode AL
     int $0x10
     call skip_blanks

@@ -5,9 +5,7 @@
     .text
     .globl main
 main:
-    movw $0x81, %si
-    call skip_blanks
-    call parse_dec
+    call next_number
     testw %ax, %ax
     jnz 1f
     incw %ax
