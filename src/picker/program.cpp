@@ -32,15 +32,19 @@ void print_empty() { console::print_line("", 0); }
     dos::end_program(0);
 }
 
-// An ordinary file "random" in the current directory, found and deleted.
+// Hidden, system, volume label, directory: a "random" with any of these is left alone.
+constexpr uint8_t not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
+
+// An ordinary file "random" in the current directory; finding none is no failure.
 __attribute__((noinline)) bool random_file_found(const char* path) {
     static dos::FindData found;
-    if (!dos::find_first(path, 0, &found).failed) return (found.attribute & 0x1E) == 0;
+    if (!dos::find_first(path, 0, &found).failed) return (found.attribute & not_ordinary) == 0;
     Failure failure;
     if (critical_failure(failure)) trap::fail_step(failure);
     return false;
 }
 
+// The listing file deleted; it may not be open in the program.
 __attribute__((noinline)) void delete_random(const char* path) {
     if (listing::any_open()) trap::fail_step(Failure::file_already_open);
     dos::Result r = dos::remove(path);
