@@ -30,6 +30,9 @@ bool is_console(uint16_t handle) {
     return !info.failed && (info.value & 0x80) && (info.value & 0x03);
 }
 
+// Mode 7 is the monochrome adapter's; every other text mode is at B800h.
+uint16_t text_segment(uint8_t mode) { return mode == 7 ? 0xB000 : 0xB800; }
+
 uint8_t rows_now() {
     uint8_t rows = dos::text_rows();
     return rows ? rows : 25;
@@ -42,7 +45,7 @@ void read_display() {
     display.page = state.page;
     display.rows = rows_now();
     display.equipment = dos::equipment_byte();
-    display.segment = state.mode == 7 ? 0xB000 : 0xB800;
+    display.segment = text_segment(state.mode);
     display.page_start = dos::page_offset();
 }
 
@@ -141,7 +144,7 @@ void check_display() {
     dos::VideoState state = dos::video_state();
     if (dos::equipment_byte() != display.equipment) {
         dos::set_equipment_byte(display.equipment);
-        display.segment = display.mode == 7 ? 0xB000 : 0xB800;
+        display.segment = text_segment(display.mode);  // the adapter as the console's mode needs it
         set_up_display();
     } else if (state.mode != display.mode || state.columns != display.columns || rows_now() != display.rows) {
         set_up_display();
