@@ -105,7 +105,8 @@ def main(build):
         ratio = own_ms / dir_ms if dir_ms > 0 else float("inf")
         if names == 65535:
             ratio_65535 = ratio
-        rows.append(f"| own time, {names:,} names | {own_ms:.0f} ms (emulated, cycles=fixed {FIXED_CYCLES}) "
+        shown = f"{own_ms:.0f} ms" if own_ms > 0 else f"under one tick ({MS_PER_TICK:.0f} ms)"
+        rows.append(f"| own time, {names:,} names | {shown} (emulated, cycles=fixed {FIXED_CYCLES}) "
                     f"against the DIR's {dir_ms:.0f} ms (host clock): {ratio:.1%} |")
     for names, size_bytes, counting, picking, expected in read_counts(build):
         rows.append(f"| DOS reads, {int(names):,} names ({int(size_bytes):,} bytes) | counting pass {counting}, "
