@@ -23,9 +23,18 @@ __attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure
     block_size = paragraphs;
 }
 
+// The transient buffers are used after start-up and after every command line: the block must hold
+// the whole image then.
+__attribute__((noinline)) void hold_whole_image() {
+    if (block_size < dos::image_paragraphs()) trap::fail_step(Failure::out_of_memory);
+}
+
 }  // namespace
 
-void shrink_at_start() { resize(dos::image_paragraphs(), Failure::memory_arena_error); }
+void shrink_at_start() {
+    resize(dos::image_paragraphs(), Failure::memory_arena_error);
+    hold_whole_image();
+}
 
 void give_back() {
     uint16_t before = block_size;
@@ -33,9 +42,9 @@ void give_back() {
     given_back = before > block_size ? static_cast<uint16_t>(before - block_size) : 0;
 }
 
-__attribute__((noinline)) void take_back() {
+void take_back() {
     resize(static_cast<uint16_t>(block_size + given_back), Failure::out_of_memory);
-    if (block_size < dos::image_paragraphs()) trap::fail_step(Failure::out_of_memory);
+    hold_whole_image();
 }
 
 }  // namespace memory

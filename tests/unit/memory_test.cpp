@@ -17,6 +17,8 @@ const StartCase start_cases[] = {
     {"largest_refused_as_well", {Fault::no_memory(0x100), Fault::no_memory(0x80)}, "DOS memory-arena error"},
     {"largest_then_arena_destroyed", {Fault::no_memory(0x100), Fault::error(7)}, "DOS memory-arena error"},
     {"invalid_block", {Fault::error(9)}, "Far heap corrupt"},
+    // The largest size offered is taken, but it cannot hold the whole image.
+    {"largest_short_of_the_image", {Fault::no_memory(0x100)}, "Out of memory"},
 };
 
 class StartUpResize : public test::ProgramTest, public ::testing::WithParamInterface<StartCase> {};
