@@ -32,7 +32,11 @@ constexpr char ordinary_texts[] =
     "\x4BPath/File access error\0"
     "\x4CPath not found\0";
 
+// Found by the low bit of the failure's number.
 constexpr const char* memory_chain_texts[] = {"DOS memory-arena error", "Far heap corrupt"};
+static_assert((static_cast<uint16_t>(Failure::memory_arena_error) & 1) == 0 &&
+                  (static_cast<uint16_t>(Failure::far_heap_corrupt) & 1) == 1,
+              "the memory-chain texts are found by the low bit of the number");
 
 }  // namespace
 
