@@ -25,9 +25,8 @@ MS_PER_TICK = 54.9254
 SIZE_TARGET, MEMORY_TARGET, TIME_TARGET = 3072, 6144, 0.05
 
 
-def session(files, batch, cycles="max", keep=None):
-    """One DOSBox session; the wall time it took and what it left (or, with keep, the modification
-    times of the named files it wrote)."""
+def session(files, batch, cycles="max"):
+    """One DOSBox session; the wall time it took and what it left."""
     work = Path(tempfile.mkdtemp(prefix="quorbel-bench-"))
     try:
         drive_c, home = work / "c", work / "home"
@@ -45,8 +44,6 @@ def session(files, batch, cycles="max", keep=None):
         subprocess.run(["dosbox", "-conf", str(conf), "-exit"], env=env, cwd=work, stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=600, check=True)
         seconds = time.monotonic() - start
-        if keep:
-            return seconds, [os.stat(drive_c / name).st_mtime for name in keep]
         return seconds, dosbox_rig.gather(drive_c, seconds, "")
     finally:
         shutil.rmtree(work, ignore_errors=True)
