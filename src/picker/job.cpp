@@ -43,7 +43,7 @@ uint32_t pick_line(uint32_t count) {
     return drawn;
 }
 
-void run_job(Span source, Span output) {
+bool run_job(Span source, Span output) {
     static CommandText command;
     command.length = 0;
     append_text(command, "DIR ");
@@ -56,7 +56,7 @@ void run_job(Span source, Span output) {
     line.length = 0;
     listing::open(picking_handle, listing_name);
     for (uint32_t i = 0; i < picked; ++i) listing::read_line(picking_handle, line);
-    if (line.empty()) return;
+    if (line.empty()) return false;
 
     command.length = 0;
     append_text(command, "copy ");
@@ -71,4 +71,5 @@ void run_job(Span source, Span output) {
     console::set_colour(10);
     command.bytes[0] = 'C';  // the confirmation is the copy command with a capital C
     console::print_line(command.bytes, command.length);
+    return true;
 }

@@ -9,4 +9,5 @@
 // A draw of count stands for no line, and is drawn again.
 uint32_t pick_line(uint32_t count);
 
-void run_job(Span source, Span output);
+// True when the copy command ran; false when the draw picked no name.
+bool run_job(Span source, Span output);

@@ -29,7 +29,7 @@ void print_empty() { console::print_line("", 0); }
 [[noreturn]] void end_ordinary() {
     listing::release_all();
     system_state::put_back();
-    dos::end_program(0);
+    dos::end_program(exit_status);
 }
 
 // Hidden, system, volume label, directory: a "random" with any of these is left alone.
@@ -64,6 +64,8 @@ __attribute__((noinline)) void delete_random(const char* path) {
 
 }  // namespace
 
+uint8_t exit_status = 1;
+
 void main_sequence() {
     trap::armed = true;
     if (__builtin_setjmp(trap::target) == 0) {
@@ -76,19 +78,22 @@ void main_sequence() {
         static TailText tail;
         Span source, output;
         read_command_tail(tail);
-        if (!tail.empty()) {
-            if (is_usage_request(tail)) {
-                print_empty();
-                console::set_colour(3);
-                print(usage);
-                print_empty();
-                end_ordinary();
-            }
-            if (split_command_tail(tail, source, output))
-                run_job(source, output);
-            else
-                print(no_output);
+        if (tail.empty()) {
+            exit_status = 0;
+        } else if (is_usage_request(tail)) {
+            print_empty();
+            console::set_colour(3);
+            print(usage);
+            print_empty();
+            exit_status = 0;
+            end_ordinary();
+        } else if (split_command_tail(tail, source, output)) {
+            if (run_job(source, output)) exit_status = 0;
+        } else {
+            print(no_output);
         }
+    } else {
+        exit_status = 1;  // the trap caught a failure, perhaps after the copy ran
     }
     clean_up();
 }

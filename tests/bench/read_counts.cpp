@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         Passes p = count_reads(names);
         unsigned expected = static_cast<unsigned>((p.listing_bytes + 511) / 512 + 1);
         std::printf("%u\t%zu\t%u\t%u\t%u\n", names, p.listing_bytes, p.counting_reads, p.picking_reads, expected);
-        all_right = all_right && p.status == 0 && p.counting_reads == expected && p.picking_reads <= expected;
+        all_right = all_right && p.status == (names ? 0 : 1) && p.counting_reads == expected && p.picking_reads <= expected;
     }
     return all_right ? 0 : 1;
 }

@@ -59,7 +59,9 @@ void check_run(const uint8_t (&psp)[127], const fuzz::TailReading& want) {
     m.interpreter = [](sim::Machine&, const std::string&) {};
     sim::RunResult r = sim::run_program(m);
     require(!r.stopped, "the run stopped: " + r.why_stopped);
-    require(r.status == 0, "exit status " + std::to_string(r.status));
+    // Only the roads that ask for no copy end as done: the job finds no listing here.
+    int status = want.road == Road::no_arguments || want.road == Road::usage ? 0 : 1;
+    require(r.status == status, "exit status " + std::to_string(r.status) + ", expected " + std::to_string(status));
     require(m.violations.empty(), m.violations.empty() ? "" : "a service misused: " + m.violations.front());
     std::string printed = m.output_of(sim::Writer::write_40h), expected = banner + printed_on(want.road);
     require(printed == expected, "printed " + fuzz::escaped(printed) + ", expected " + fuzz::escaped(expected));

@@ -22,6 +22,7 @@ void reset_program() {
     trap::armed = false;
     trap::handler_running = false;
     random_generator::state = 0x050000;
+    exit_status = 1;
 }
 
 // The trap's longjmp back into main_sequence leaves in the call-saved registers whatever the

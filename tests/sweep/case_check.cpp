@@ -120,11 +120,9 @@ private:
     bool prompt() const { return e_.end == End::full_report && e_.stdin_console && e_.stdout_console; }
 
     void status() {
-        bool right = e_.end == End::ordinary       ? r_.status == 0
-                     : e_.end == End::bare_text ? (r_.status == 0 || r_.status == 255)  // the implementer's choice
-                                                : r_.status == 255;
-        if (!right) problems.push_back("exit status " + std::to_string(r_.status) + " after " + describe(e_.end) +
-                                       (e_.texts.empty() ? "" : " \"" + e_.texts[0] + "\""));
+        if (r_.status == e_.status) return;
+        problems.push_back("exit status " + std::to_string(r_.status) + ", expected " + std::to_string(e_.status) +
+                           " after " + describe(e_.end) + (e_.texts.empty() ? "" : " \"" + e_.texts[0] + "\""));
     }
 
     void report() {

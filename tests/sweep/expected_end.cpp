@@ -252,6 +252,7 @@ Expected expected_end(const CleanRun& run, uint32_t target, const FaultKind* kin
     Rules rules(run, walk);
     Expected& e = rules.e;
     e.random = run.road->stale_listing != StaleListing::none ? ListingFile::as_before : ListingFile::absent;
+    e.stdout_console = !run.road->redirected;
     bool set_up = false;
     try {
         rules.start_up();
@@ -275,6 +276,14 @@ Expected expected_end(const CleanRun& run, uint32_t target, const FaultKind* kin
             }
         }
         if (!walk.at_end_of_run()) e.model_problem = "the run made calls after the rules' end";
+        // An ordinary end says whether the run did what it was asked: 0 after the no-arguments
+        // and usage roads and after the copy, 1 after "No Output filename", an empty listing or
+        // any caught failure.
+        if (e.end == End::ordinary) {
+            bool done = run.road->kind == RoadKind::no_arguments || run.road->kind == RoadKind::usage ||
+                        (run.road->kind == RoadKind::job && e.copied);
+            e.status = done && !rules.handler_running ? 0 : 1;
+        }
     } catch (const Chain& c) {
         e.end = set_up ? End::short_report : End::bare_text;
         e.texts = {c.text};

@@ -18,6 +18,7 @@ enum class ListingFile { absent, as_before, listing };
 
 struct Expected {
     End end = End::ordinary;
+    int status = 255;                // the exit status
     std::vector<std::string> texts;  // the failure texts that may be shown
     bool stdin_console = true, stdout_console = true;
     bool listing_written = false;  // the listing command ran

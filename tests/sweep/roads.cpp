@@ -1,6 +1,6 @@
 // The roads: no arguments (also with a listing left that cannot be deleted), usage, missing output
-// name, and the job on a directory of screens, on an empty directory, and on DOS 2.10 (which has no
-// extended error).
+// name, and the job on a directory of screens, on an empty directory, on DOS 2.10 (which has no
+// extended error) and with standard output redirected to a file.
 #include "sweep/roads.h"
 
 namespace sweep {
@@ -14,6 +14,7 @@ const std::vector<Road>& roads() {
         {"job", RoadKind::job, "C:\\ANSI C:\\OUT.ANS", StaleListing::none, 0x0616},
         {"job-empty-listing", RoadKind::job, "C:\\EMPTY C:\\OUT.ANS", StaleListing::none, 0x0616},
         {"job-dos-2", RoadKind::job, "C:\\ANSI C:\\OUT.ANS", StaleListing::none, 0x020A},
+        {"job-redirected", RoadKind::job, "C:\\ANSI C:\\OUT.ANS", StaleListing::none, 0x0616, true},
     };
     return all;
 }
@@ -36,6 +37,7 @@ void set_up(sim::Machine& m, const Road& road) {
     if (road.stale_listing == StaleListing::read_only)
         m.files.add_file(listing_path, "OLD.ANS\r\n", sim::attribute::read_only | sim::attribute::archive);
     m.set_tail(road.tail);
+    if (road.redirected) m.stdout_device = sim::Device::file;
     m.break_checking = user_break_checking;
     m.video.put_text(0, 0, prompt_line);
     m.video.cursors[0] = {first_row, 0};

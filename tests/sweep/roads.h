@@ -20,6 +20,7 @@ struct Road {
     std::string tail;
     StaleListing stale_listing;
     uint16_t dos_version;
+    bool redirected = false;  // standard output to a file
 };
 
 const std::vector<Road>& roads();

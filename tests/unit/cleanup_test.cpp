@@ -177,7 +177,7 @@ TEST_F(CleanUp, OnlyTheCurrentDirectoryIsSearched) {
 TEST_F(CleanUp, FileGoneBeforeItsDeletionIsCaughtAndTheSecondSearchFindsNothing) {
     m.files.add_file("C:\\WORK\\RANDOM", "");
     m.faults.fail_service("remove", 1, sim::Fault::error(2));
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(report_output(), "");
     EXPECT_EQ(m.faults.count("find_first"), 2u);
     EXPECT_EQ(m.faults.count("remove"), 2u);

@@ -245,7 +245,7 @@ TEST_F(CommandLine, SettingsTheCommandLeavesAreTheOnesPutBackAtTheEnd) {
         machine.vectors[0x24] = 0x12340056;  // a resident program's own critical-error handler
         sim::run_interpreter_command(machine, command);
     };
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_TRUE(m.break_checking);
     EXPECT_EQ(m.vectors[0x24], 0x12340056u);
 }
@@ -312,7 +312,7 @@ TEST_F(CommandLine, FailedStartInTheJobEndsSilently) {
     m.set_tail("C:\\ANSI OUT");
     m.interpreter_paragraphs = 0xF000;
     m.video.cursor_shape = 0x0B0C;
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(report_output(), "");
     EXPECT_EQ(m.video.row_text(3), "");  // nothing after the banner
     EXPECT_EQ(m.video.cursor_shape, 0x0B0C);

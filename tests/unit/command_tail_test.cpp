@@ -44,7 +44,7 @@ TEST_P(CommandTail, ChoosesTheRoadAndSplitsAtTheFirstBlank) {
     given_listing("PICKED.ANS\r\n");
     redirect_output();
     m.set_tail(c.bytes);
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, c.road == Road::no_output_name ? 1 : 0);
 
     std::string after_banner = program_output().substr(test::banner.size());
     switch (c.road) {
@@ -74,7 +74,7 @@ TEST_F(CommandTail, TailWithoutCarriageReturnIsReadNoFurtherThanThePrefix) {
     given_listing("");
     redirect_output();
     m.tail.fill('x');
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(program_output(), test::banner + "No Output filename\r\n");
 }
 

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, CriticalCode, ::testing::ValuesIn(critical_cases
 
 TEST_F(CriticalError, FirstOneIsCaughtSilently) {
     m.faults.fail_service("find_first", 1, Fault::critical(0x02));
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(report_output(), "");
     EXPECT_EQ(m.output_bytes(), "");
     EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));  // the clean-up ran again and deleted it
@@ -106,7 +106,7 @@ TEST_F(CriticalError, MetWhileTheDriveIsTestedIsNotLeftForALaterService) {
     m.set_tail("C:\\ANSI OUT");
     m.interpreter = [](sim::Machine&, const std::string&) {};  // writes no listing
     m.faults.fail_service("drive_present", 1, Fault::critical(0x02));
-    EXPECT_EQ(run().status, 0);  // the failure of the counting pass is caught; the clean-up finds no file
+    EXPECT_EQ(run().status, 1);  // the counting pass fails and is caught; the clean-up finds no file
     EXPECT_EQ(report_output(), "");
     EXPECT_EQ(m.critical_error, dos::no_critical_error);
 }

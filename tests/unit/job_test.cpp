@@ -73,7 +73,7 @@ TEST_P(JobEndsSilently, NothingIsCopiedOrPrinted) {
     m.set_tail("C:\\ANSI C:\\OUT.ANS");
     GetParam().set_up(*this, m);
     redirect_output();
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(m.output_bytes(), test::banner);
     EXPECT_EQ(m.execs.size(), GetParam().execs);
     EXPECT_FALSE(m.files.exists("C:\\OUT.ANS"));
@@ -110,7 +110,7 @@ TEST_F(Job, SourceDirectoryOf106BytesGivesA124ByteListingCommand) {
     std::string source = "C:\\" + std::string(103, 'D');
     given_listing("");
     m.set_tail(source + " OUT");
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     ASSERT_EQ(m.execs.size(), 1u);
     EXPECT_EQ(m.execs[0].command.size(), 124u);
     EXPECT_EQ(m.execs[0].command, "DIR " + source + "\\*.* /b>random");
@@ -120,7 +120,7 @@ TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
     given_listing("A.ANS\r\n");
     m.set_tail("C:\\" + std::string(104, 'D') + " OUT");
     redirect_output();
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_TRUE(m.execs.empty());
     EXPECT_EQ(m.output_bytes(), test::banner);
     EXPECT_EQ(m.faults.count("resize"), 1u);  // only the start-up's
@@ -143,7 +143,7 @@ TEST_F(Job, CopyCommandOf125BytesEndsSilentlyAfterThePasses) {
     given_listing("ABC.DEF\r\n");
     m.set_tail("C:\\ " + std::string(108, 'O'));
     redirect_output();
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     EXPECT_EQ(m.execs.size(), 1u);
     EXPECT_EQ(m.faults.count("open_read"), 2u);
     EXPECT_EQ(program_output(), test::banner);

@@ -13,14 +13,15 @@ struct RoadCase {
     std::string printed;  // after the banner
     bool runs_job;
     bool deletes_random;
+    int status;  // 1: the road did not do what was asked
 };
 
 const RoadCase road_cases[] = {
-    {"no_arguments", "", "", false, true},
-    {"usage", "?", "\r\n" + usage + "\r\n\r\n", false, false},
-    {"usage_slash", "/?", "\r\n" + usage + "\r\n\r\n", false, false},
-    {"missing_output_name", "C:\\ANSI", "No Output filename\r\n", false, true},
-    {"job_on_an_empty_directory", "C:\\ANSI C:\\OUT.ANS", "", true, true},
+    {"no_arguments", "", "", false, true, 0},
+    {"usage", "?", "\r\n" + usage + "\r\n\r\n", false, false, 0},
+    {"usage_slash", "/?", "\r\n" + usage + "\r\n\r\n", false, false, 0},
+    {"missing_output_name", "C:\\ANSI", "No Output filename\r\n", false, true, 1},
+    {"job_on_an_empty_directory", "C:\\ANSI C:\\OUT.ANS", "", true, true, 1},
 };
 
 class Roads : public test::ProgramTest, public ::testing::WithParamInterface<RoadCase> {};
@@ -32,7 +33,7 @@ TEST_P(Roads, RedirectedOutputIsTheBannerAndTheRoadsLines) {
     redirect_output();
     m.set_tail(c.tail);
     sim::RunResult r = run();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(m.output_bytes(), banner + c.printed);
     EXPECT_EQ(m.execs.size(), c.runs_job ? 1u : 0u);
     EXPECT_EQ(m.files.exists("C:\\WORK\\RANDOM"), !c.deletes_random);
@@ -74,7 +75,7 @@ TEST_F(RoadsOnTheConsole, UsageRoadShowsTheBannerInMagentaAndTheUsageInCyan) {
 
 TEST_F(RoadsOnTheConsole, MissingOutputNameIsShownInMagenta) {
     m.set_tail("nospace");
-    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(run().status, 1);
     expect_row(2, "Quorbel v3.03    by QXV", 0x0D);
     expect_row(4, "No Output filename", 0x0D);
     EXPECT_EQ(m.video.row_text(5), "");
