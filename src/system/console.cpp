@@ -1,6 +1,7 @@
 // The console: video memory, the text area scrolling above the kept last row, the hidden cursor.
 #include "system/console.h"
 
+#include "system/file_failure.h"
 #include "system/services.h"
 
 namespace console {
@@ -84,16 +85,24 @@ void put_byte(uint8_t c) {
     ++column;
 }
 
+// Printing is no step that fails: a critical error met by a write (a printer off-line behind a
+// redirection) is taken where it was met and dropped, so that no later step finds it.
+void write_out(const char* bytes, uint16_t count) {
+    dos::write_stdout(bytes, count);
+    Failure dropped;
+    critical_failure(dropped);
+}
+
 void write_plain(const char* text, uint16_t length) {
     uint16_t run = 0;
     for (uint16_t i = 0; i < length; ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
-        dos::write_stdout(text + run, static_cast<uint16_t>(i - run));
-        dos::write_stdout("\r\n", 2);
+        write_out(text + run, static_cast<uint16_t>(i - run));
+        write_out("\r\n", 2);
         run = static_cast<uint16_t>(i + 1);
     }
-    dos::write_stdout(text + run, static_cast<uint16_t>(length - run));
-    dos::write_stdout("\r\n", 2);
+    write_out(text + run, static_cast<uint16_t>(length - run));
+    write_out("\r\n", 2);
 }
 
 // The console's own mode, rows and page, after a command changed them; the screen is cleared.

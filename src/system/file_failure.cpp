@@ -9,8 +9,11 @@ namespace {
 constexpr uint8_t write_protected = 0x00, unknown_unit = 0x01, not_ready = 0x02, unknown_media = 0x07,
                   write_fault = 0x0A;
 
+// DOS 3 and later name a sharing or lock violation in the extended error; DOS 2 has none.
+bool conflict(uint16_t extended) { return dos::version() >= 0x0300 && (extended == 0x20 || extended == 0x21); }
+
 Failure failure_of_critical(uint8_t code) {
-    if (sharing_conflict() || code == write_protected) return Failure::permission_denied;
+    if (conflict(dos::critical_extended_error()) || code == write_protected) return Failure::permission_denied;
     switch (code) {
     case unknown_unit: return Failure::device_unavailable;
     case write_fault: return Failure::device_fault;
@@ -26,19 +29,16 @@ bool critical_failure(Failure& failure) {
     uint16_t critical = dos::take_critical_error();
     if (critical == dos::no_critical_error) return false;
     uint8_t code = static_cast<uint8_t>(critical);
+    failure = failure_of_critical(code);
     if (code == write_protected) {
         dos::disk_reset();
         dos::take_critical_error();  // one met during the reset is ignored
     }
-    failure = failure_of_critical(code);
     return true;
 }
 
-bool sharing_conflict() {
-    if (dos::version() < 0x0300) return false;
-    uint16_t extended = dos::extended_error();
-    return extended == 0x20 || extended == 0x21;
-}
+// Asked right after the refused service: any later DOS call may change the extended error.
+bool sharing_conflict() { return dos::version() >= 0x0300 && conflict(dos::extended_error()); }
 
 Failure read_failure() {
     Failure failure;

@@ -56,7 +56,7 @@ uint16_t image_paragraphs();     // PSP, code, data, stack and the transient buf
 uint16_t resident_paragraphs();  // the same less the transient buffers, which a command may use
 
 // Int 21h.
-uint16_t version();                        // 30h: major in the high byte
+uint16_t version();                        // 30h as the start-up code read it: major in the high byte
 Result device_info(uint16_t handle);       // 4400h: DX
 void write_stdout(const char* bytes, uint16_t count);  // 40h on handle 1
 void direct_console_out(uint8_t c);        // 06h
@@ -85,8 +85,12 @@ void disk_reset();                         // 0Dh
 [[noreturn]] void end_program(uint8_t status);  // 4Ch
 
 // The critical error the program's int 24h handler met since the last call: DI's error code in the
-// low byte, AH in the high byte; no_critical_error when there was none.
+// low byte, AH in the high byte; no_critical_error when there was none. The handler never returns
+// into the service: the service comes back with carry set and error 53h.
 uint16_t take_critical_error();
+// What 59h answered right after the last critical error, before anything could change it (DOS 3
+// and later; meaningless on DOS 2).
+uint16_t critical_extended_error();
 
 // BIOS video and data area.
 VideoState video_state();                  // 10h 0Fh

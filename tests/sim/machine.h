@@ -19,6 +19,10 @@
 
 namespace sim {
 
+// What a kernel does when an int 24h handler answers Fail: fail the call (error 83), or, as some
+// real kernels do, retry the operation and then return from the service as if it had succeeded.
+enum class Kernel : uint8_t { fails_the_call, retries_then_succeeds };
+
 // What handles 0 and 1 stand for.
 enum class Device : uint8_t { console, file, nul, printer, closed };
 
@@ -98,10 +102,13 @@ public:
     // Carries out the command text in place of the stand-in; it may call run_interpreter_command.
     std::function<void(Machine&, const std::string&)> interpreter;
 
-    // Critical errors: recorded for take_critical_error while the program's own int 24h handler is
-    // in place; any other is answered Fail by the system's handler and kept here.
+    // Critical errors: while the program's own int 24h handler is in place it leaves the service and
+    // records the error for take_critical_error; any other handler answers Fail, each time kept here.
     uint16_t critical_error = dos::no_critical_error;
+    uint16_t critical_extended = 0;  // what the program's handler read with 59h (DOS 3+) or 30h
     std::vector<uint16_t> critical_errors_elsewhere;
+    Kernel kernel = Kernel::fails_the_call;
+    unsigned retries_before_success = 3;  // critical errors a retrying kernel raises for one call
 
     Faults faults;
     std::vector<std::string> violations;  // services used in a way DOS or the BIOS does not allow

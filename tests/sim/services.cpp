@@ -27,20 +27,41 @@ std::optional<Fault> enter(const char* service, std::string arguments = {}, CanF
     return sim::current().faults.enter(service, std::move(arguments), can_fail);
 }
 
-// A fault answered as DOS answers it: the error, or a critical error failed by the int 24h handler.
-dos::Result refuse(const Fault& f) {
+// An int 21h service: as the strictest kernels do, a call that succeeds leaves no extended error
+// from an earlier one, so 59h must be asked right after the call it explains.
+std::optional<Fault> enter_dos(const char* service, std::string arguments = {}, CanFail can_fail = CanFail::no) {
+    sim::current().extended_error = 0;
+    return enter(service, std::move(arguments), can_fail);
+}
+
+// What DOS answers a service that a planned fault reaches: its error, or for a critical error what
+// the int 24h handler in place makes of it. Nothing when the service goes on as if it had not failed.
+std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
+    if (!fault) return std::nullopt;
     Machine& m = sim::current();
+    const Fault& f = *fault;
     if (f.kind == Fault::Kind::dos_error) {
         m.extended_error = f.extended ? f.extended : f.code;
-        return {true, f.code};
+        return dos::Result{true, f.code};
     }
     uint16_t critical = static_cast<uint16_t>(f.flags << 8 | (f.code & 0xFF));
-    if (m.vectors[0x24] == m.own_handler(0x24))
-        m.critical_error = critical;
-    else
-        m.critical_errors_elsewhere.push_back(critical);
     m.extended_error = f.extended ? f.extended : static_cast<uint16_t>(0x13 + (f.code & 0xFF));
-    return {true, 83};  // "fail on int 24h"
+    if (m.vectors[0x24] == m.own_handler(0x24)) {
+        // The program's handler leaves the service at once, and asks 59h (DOS 3 and later) or 30h
+        // (DOS 2, whose AX it then keeps) before the program goes on.
+        m.critical_error = critical;
+        m.critical_extended = m.dos_version >= 0x0300 ? m.extended_error
+                                                      : static_cast<uint16_t>(m.dos_version << 8 | m.dos_version >> 8);
+        return dos::Result{true, 0x53};
+    }
+    // Any other handler answers Fail, and the kernel does what it does with that.
+    if (m.kernel == sim::Kernel::fails_the_call) {
+        m.critical_errors_elsewhere.push_back(critical);
+        return dos::Result{true, 83};  // "fail on int 24h"
+    }
+    for (unsigned i = 0; i < m.retries_before_success; ++i) m.critical_errors_elsewhere.push_back(critical);
+    m.extended_error = 0;
+    return std::nullopt;
 }
 
 dos::Result error(uint16_t code) {
@@ -94,8 +115,7 @@ uint16_t version() {
 }
 
 Result device_info(uint16_t handle) {
-    auto fault = enter("device_info", hex(handle), CanFail::with_error);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("device_info", hex(handle), CanFail::with_error))) return *refused;
     Machine& m = sim::current();
     if (handle > 1) {
         if (!m.files.handles.count(handle)) return error(6);
@@ -112,20 +132,21 @@ Result device_info(uint16_t handle) {
 }
 
 void write_stdout(const char* bytes, uint16_t count) {
-    enter("write_stdout", quoted(bytes, count));
+    // A printer off-line behind a redirection meets a critical error; the write is then lost.
+    if (refusal(enter_dos("write_stdout", quoted(bytes, count), CanFail::critically))) return;
     Machine& m = sim::current();
     if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::write_40h, bytes, count);
 }
 
 void direct_console_out(uint8_t c) {
-    enter("direct_console_out", std::string(1, static_cast<char>(c)));
+    enter_dos("direct_console_out", std::string(1, static_cast<char>(c)));
     Machine& m = sim::current();
     if (c == 0xFF) violation("06h with DL=FFh reads a key instead of writing");
     if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::direct_06h, reinterpret_cast<char*>(&c), 1);
 }
 
 uint8_t flush_and_read_key() {
-    enter("flush_and_read_key");
+    enter_dos("flush_and_read_key");
     Machine& m = sim::current();
     if (m.stdin_device != sim::Device::console) violation("a key read from a standard input that is no console");
     m.keys.pending.clear();
@@ -139,34 +160,29 @@ uint8_t flush_and_read_key() {
 }
 
 void flush_keys() {
-    enter("flush_keys");
+    enter_dos("flush_keys");
     sim::current().keys.pending.clear();
 }
 
 Time time_of_day() {
-    enter("time_of_day");
+    enter_dos("time_of_day");
     return sim::current().clock;
 }
 
 uint8_t current_drive() {
-    enter("current_drive");
+    enter_dos("current_drive");
     return sim::current().files.current_drive;
 }
 
 bool drive_present(uint8_t drive) {
-    auto fault = enter("drive_present", hex(drive, 2), CanFail::either);
-    if (fault) {
-        refuse(*fault);
-        return false;
-    }
+    if (refusal(enter_dos("drive_present", hex(drive, 2), CanFail::either))) return false;
     Machine& m = sim::current();
     uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
     return m.files.drives.count(d) != 0;
 }
 
 Result current_directory(uint8_t drive, char* into64) {
-    auto fault = enter("current_directory", hex(drive, 2), CanFail::either);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("current_directory", hex(drive, 2), CanFail::either))) return *refused;
     Machine& m = sim::current();
     uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
     if (!m.files.drives.count(d)) return error(15);
@@ -179,8 +195,7 @@ Result current_directory(uint8_t drive, char* into64) {
 }
 
 Result open_read(const char* path) {
-    auto fault = enter("open_read", path, CanFail::either);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("open_read", path, CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || has_wildcard(*full)) return error(3);
@@ -194,8 +209,7 @@ Result open_read(const char* path) {
 }
 
 Result read(uint16_t handle, uint8_t* into, uint16_t count) {
-    auto fault = enter("read", hex(handle) + " " + std::to_string(count), CanFail::either);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("read", hex(handle) + " " + std::to_string(count), CanFail::either))) return *refused;
     Machine& m = sim::current();
     auto it = m.files.handles.find(handle);
     if (it == m.files.handles.end()) return error(6);
@@ -208,19 +222,17 @@ Result read(uint16_t handle, uint8_t* into, uint16_t count) {
 }
 
 Result close(uint16_t handle) {
-    auto fault = enter("close", hex(handle), CanFail::either);
     Machine& m = sim::current();
-    if (fault) {
+    if (auto refused = refusal(enter_dos("close", hex(handle), CanFail::either))) {
         m.files.handles.erase(handle);  // DOS releases a handle it failed to flush
-        return refuse(*fault);
+        return *refused;
     }
     if (!m.files.handles.erase(handle)) return error(6);
     return {false, 0};
 }
 
 Result find_first(const char* path, uint16_t attributes, FindData* into) {
-    auto fault = enter("find_first", std::string(path) + " " + hex(attributes), CanFail::either);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("find_first", std::string(path) + " " + hex(attributes), CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
     if (!full) return error(3);
@@ -249,8 +261,7 @@ Result find_first(const char* path, uint16_t attributes, FindData* into) {
 }
 
 Result remove(const char* path) {
-    auto fault = enter("remove", path, CanFail::either);
-    if (fault) return refuse(*fault);
+    if (auto refused = refusal(enter_dos("remove", path, CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || !m.files.is_directory(sim::FileSystem::parent_of(*full))) return error(3);
@@ -273,7 +284,7 @@ uint16_t extended_error() {
 }
 
 ResizeResult resize(uint16_t paragraphs) {
-    auto fault = enter("resize", hex(paragraphs), CanFail::with_error);
+    auto fault = enter_dos("resize", hex(paragraphs), CanFail::with_error);
     Machine& m = sim::current();
     uint32_t room = uint32_t{m.memory.block} + m.memory.free_after;
     if (fault) {
@@ -295,12 +306,12 @@ ResizeResult resize(uint16_t paragraphs) {
 }
 
 const char* parse_name(const char* text, uint8_t option, Fcb* into) {
-    enter("parse_name", hex(option, 2));
+    enter_dos("parse_name", hex(option, 2));
     return sim::parse_file_name(text, option, into->bytes);
 }
 
 Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
-    auto fault = enter("exec", path, CanFail::either);
+    auto fault = enter_dos("exec", path, CanFail::either);
     Machine& m = sim::current();
     sim::ExecRecord r;
     r.call_number = m.faults.calls();
@@ -327,7 +338,7 @@ Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* f
         m.execs.push_back(r);
         return result;
     };
-    if (fault) return finish(refuse(*fault));
+    if (auto refused = refusal(fault)) return finish(*refused);
     std::optional<std::string> full = m.files.resolve(path);
     if (!*path || !full) return finish(error(2));
     if (!m.files.is_directory(sim::FileSystem::parent_of(*full))) return finish(error(3));
@@ -347,22 +358,22 @@ Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* f
 }
 
 bool break_checking() {
-    enter("break_checking");
+    enter_dos("break_checking");
     return sim::current().break_checking;
 }
 
 void set_break_checking(bool on) {
-    enter("set_break_checking", on ? "on" : "off");
+    enter_dos("set_break_checking", on ? "on" : "off");
     sim::current().break_checking = on;
 }
 
 FarPtr vector(uint8_t number) {
-    enter("vector", hex(number, 2));
+    enter_dos("vector", hex(number, 2));
     return sim::current().vectors[number];
 }
 
 void set_vector(uint8_t number, FarPtr handler) {
-    enter("set_vector", hex(number, 2) + " " + hex(handler, 8));
+    enter_dos("set_vector", hex(number, 2) + " " + hex(handler, 8));
     sim::current().vectors[number] = handler;
 }
 
@@ -375,13 +386,13 @@ FarPtr own_handler(uint8_t number) {
 }
 
 void disk_reset() {
-    auto fault = enter("disk_reset", {}, CanFail::critically);  // a critical error can be met while buffers are written
+    auto fault = enter_dos("disk_reset", {}, CanFail::critically);  // a critical error can be met while buffers are written
     ++sim::current().disk_resets;
-    if (fault) refuse(*fault);
+    refusal(fault);
 }
 
 void end_program(uint8_t status) {
-    enter("end_program", std::to_string(status));
+    enter_dos("end_program", std::to_string(status));
     Machine& m = sim::current();
     m.exit_status = status;
     m.handles_open_at_end = m.files.handles.size();
@@ -395,6 +406,11 @@ uint16_t take_critical_error() {
     uint16_t taken = m.critical_error;
     m.critical_error = no_critical_error;
     return taken;
+}
+
+uint16_t critical_extended_error() {
+    enter("critical_extended_error");
+    return sim::current().critical_extended;
 }
 
 VideoState video_state() {

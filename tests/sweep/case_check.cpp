@@ -214,9 +214,10 @@ private:
             if (!call.faulted || service == "disk_reset") continue;
             ++(service == "exec" ? during_commands : own);
         }
-        if (m_.critical_errors_elsewhere.size() != during_commands)
+        size_t elsewhere = during_commands * (kernel == sim::Kernel::retries_then_succeeds ? m_.retries_before_success : 1);
+        if (m_.critical_errors_elsewhere.size() != elsewhere)
             problems.push_back(std::to_string(m_.critical_errors_elsewhere.size()) + " critical error(s) met the system's handler, expected " +
-                               std::to_string(during_commands) + " (those of the interpreter's start)");
+                               std::to_string(elsewhere) + " (those of the interpreter's start)");
         unsigned resets = c_.kind->fault.code == 0x00 ? own : 0;
         if (m_.disk_resets != resets)
             problems.push_back(std::to_string(m_.disk_resets) + " disk reset(s), expected " + std::to_string(resets));

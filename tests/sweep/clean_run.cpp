@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sim/run.h"
+#include "sweep/fault_kinds.h"
 
 namespace sweep {
 namespace {
@@ -90,8 +91,11 @@ CleanRun clean_run(const Road& road) {
     };
     sim::RunResult r = sim::run_program(m);
     if (r.stopped) c.problems.push_back("the clean run stopped: " + r.why_stopped);
+    // Writes to standard output are no steps: an error they meet is dropped where it was met (host
+    // tests show that), so the walk leaves them out, as it does every call the sweep does not fail.
     for (uint32_t n : m.faults.failable_calls())
-        c.calls.push_back({n, m.faults.log[n - 1].service, m.faults.log[n - 1].arguments});
+        if (!kinds_for(m.faults.log[n - 1].service).empty())
+            c.calls.push_back({n, m.faults.log[n - 1].service, m.faults.log[n - 1].arguments});
     take_facts(c, m);
     check_commands(c, m);
     c.copied = entry_at(m, output_path);

@@ -186,20 +186,23 @@ private:
         return false;
     }
 
+    // What a refused start fails with. The interpreter is loaded under the system's critical-error
+    // handler, which answers Fail: a retrying kernel then starts it as if nothing had failed.
+    static std::string exec_refusal(const sim::Fault& f) {
+        if (f.kind == sim::Fault::Kind::critical_error)
+            return kernel == sim::Kernel::retries_then_succeeds ? "" : "Illegal function call";
+        return f.code == 8 ? "Out of memory" : "Illegal function call";
+    }
+
     template <typename Ran>
     void run_command_line(Ran ran) {
         // Asked again for the largest size, the block keeps all memory and gives nothing back.
         bool nothing_given_back = resize_around_command();
         ++e.hand_overs;
         std::string refusal;
-        if (walk_.call("exec")) {
-            const sim::Fault& f = walk_.fault();
-            refusal = f.kind == sim::Fault::Kind::dos_error && f.code == 8 ? "Out of memory" : "Illegal function call";
-        } else if (nothing_given_back) {
-            refusal = "Out of memory";
-        } else {
-            ran();
-        }
+        if (walk_.call("exec")) refusal = exec_refusal(walk_.fault());
+        if (refusal.empty() && nothing_given_back) refusal = "Out of memory";
+        if (refusal.empty()) ran();
         resize_around_command();  // memory is taken back also when the interpreter did not start
         if (!refusal.empty()) throw Ordinary{refusal};
     }

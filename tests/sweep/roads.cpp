@@ -5,6 +5,8 @@
 
 namespace sweep {
 
+sim::Kernel kernel = sim::Kernel::fails_the_call;
+
 const std::vector<Road>& roads() {
     static const std::vector<Road> all = {
         {"no-arguments", RoadKind::no_arguments, "", StaleListing::none, 0x0616},
@@ -38,6 +40,7 @@ void set_up(sim::Machine& m, const Road& road) {
         m.files.add_file(listing_path, "OLD.ANS\r\n", sim::attribute::read_only | sim::attribute::archive);
     m.set_tail(road.tail);
     if (road.redirected) m.stdout_device = sim::Device::file;
+    m.kernel = kernel;
     m.break_checking = user_break_checking;
     m.video.put_text(0, 0, prompt_line);
     m.video.cursors[0] = {first_row, 0};

@@ -26,6 +26,10 @@ struct Road {
 const std::vector<Road>& roads();
 const Road* find_road(const std::string& name);
 
+// What the kernel of every road's machine does when a handler other than the program's answers a
+// critical error with Fail (main's --retrying-kernel).
+extern sim::Kernel kernel;
+
 // Where things stand on every road's machine.
 inline const std::string listing_path = "C:\\WORK\\RANDOM";
 inline const std::string output_path = "C:\\OUT.ANS";

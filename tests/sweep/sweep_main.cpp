@@ -47,10 +47,16 @@ Tally sweep_road(const Road& road) {
 
 }  // namespace
 
-// With road names as arguments only those roads are swept; with none, all of them.
+// With road names as arguments only those roads are swept; with none, all of them. With
+// --retrying-kernel, on a kernel that retries a call whose critical error a handler answered with
+// Fail and then returns as if it had succeeded.
 int main(int argc, char** argv) {
     std::vector<const Road*> chosen;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--retrying-kernel") {
+            kernel = sim::Kernel::retries_then_succeeds;
+            continue;
+        }
         const Road* r = find_road(argv[i]);
         if (!r) {
             std::fprintf(stderr, "no road named %s\n", argv[i]);

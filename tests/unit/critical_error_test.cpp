@@ -49,11 +49,15 @@ protected:
     }
 };
 
-class CriticalCode : public CriticalError, public ::testing::WithParamInterface<CriticalCase> {};
+// Every case holds on a kernel that fails a call whose critical error was answered with Fail, and
+// on one that retries it and then reports success: the program's handler never answers.
+class CriticalCode : public CriticalError,
+                     public ::testing::WithParamInterface<std::tuple<CriticalCase, sim::Kernel>> {};
 
 // The clean-up's existence test meets the error twice: the first is caught, the second reported.
 TEST_P(CriticalCode, BecomesItsFailure) {
-    const CriticalCase& c = GetParam();
+    const CriticalCase& c = std::get<0>(GetParam());
+    m.kernel = std::get<1>(GetParam());
     m.dos_version = c.version;
     m.faults.fail_service_from("find_first", 1, Fault::critical(c.code, c.extended));
     EXPECT_EQ(run().status, 255);
@@ -65,8 +69,14 @@ TEST_P(CriticalCode, BecomesItsFailure) {
     EXPECT_TRUE(m.critical_errors_elsewhere.empty());     // the program's own handler met them
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, CriticalCode, ::testing::ValuesIn(critical_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, CriticalCode,
+                         ::testing::Combine(::testing::ValuesIn(critical_cases),
+                                            ::testing::Values(sim::Kernel::fails_the_call,
+                                                              sim::Kernel::retries_then_succeeds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == sim::Kernel::fails_the_call ? "" : "_retrying_kernel");
+                         });
 
 TEST_F(CriticalError, FirstOneIsCaughtSilently) {
     m.faults.fail_service("find_first", 1, Fault::critical(0x02));
@@ -110,5 +120,80 @@ TEST_F(CriticalError, MetWhileTheDriveIsTestedIsNotLeftForALaterService) {
     EXPECT_EQ(report_output(), "");
     EXPECT_EQ(m.critical_error, dos::no_critical_error);
 }
+
+// The interpreter is loaded while the system's own critical-error handler is in place. It answers
+// Fail: one kernel then fails the start, another retries and starts the interpreter after all. Either
+// way the program goes on by its rules, because its own services never meet that handler.
+TEST_F(CriticalError, MetWhileTheInterpreterIsLoadedIsTheKernelsAffair) {
+    m.files.remove("C:\\WORK\\RANDOM");
+    m.files.add_directory("C:\\ANSI");
+    m.files.add_file("C:\\ANSI\\ONE.ANS", "one");
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    m.faults.fail_service("exec", 1, Fault::critical(0x02));
+    EXPECT_EQ(run().status, 1);  // the failed start is caught
+    EXPECT_FALSE(m.files.exists("C:\\OUT.ANS"));
+
+    sim::Machine retrying;
+    retrying.kernel = sim::Kernel::retries_then_succeeds;
+    retrying.files.add_directory("C:\\WORK");
+    retrying.files.set_current_directory("C:\\WORK");
+    retrying.files.add_directory("C:\\ANSI");
+    retrying.files.add_file("C:\\ANSI\\ONE.ANS", "one");
+    retrying.set_tail("C:\\ANSI C:\\OUT.ANS");
+    retrying.faults.fail_service("exec", 1, Fault::critical(0x02));
+    EXPECT_EQ(sim::run_program(retrying).status, 0);
+    EXPECT_EQ(retrying.files.bytes("C:\\OUT.ANS"), "one");
+    EXPECT_EQ(retrying.critical_errors_elsewhere.size(), retrying.retries_before_success);
+    EXPECT_EQ(retrying.critical_error, dos::no_critical_error);
+}
+
+// Printing is no step that fails: with every write to a redirected standard output meeting a
+// critical error (a printer off-line), each write is still attempted and no later step fails.
+struct WriteCase {
+    const char* name;
+    uint8_t code;
+};
+
+const WriteCase write_cases[] = {{"out_of_paper", 0x09}, {"write_fault", 0x0A}, {"not_ready", 0x02},
+                                 {"write_protected", 0x00}};
+
+class WriteError : public CriticalError, public ::testing::WithParamInterface<WriteCase> {
+protected:
+    void SetUp() override {
+        CriticalError::SetUp();
+        m.files.remove("C:\\WORK\\RANDOM");
+        m.stdout_device = sim::Device::printer;
+        m.faults.fail_service_from("write_stdout", 1, Fault::critical(GetParam().code));
+    }
+    std::string attempted() const {
+        std::string all;
+        for (const std::string& bytes : test::arguments_of(m, "write_stdout")) all += bytes;
+        return all;
+    }
+};
+
+TEST_P(WriteError, UsageRoadAttemptsEveryLine) {
+    m.set_tail("?");
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(attempted(), test::banner + "\r\n" + test::usage + "\r\n\r\n");
+    EXPECT_EQ(m.output_bytes(), "");  // every write was lost
+    EXPECT_EQ(m.critical_error, dos::no_critical_error);
+    // A write-protected disk has its buffers reset after each of the 12 writes (text, then CR LF).
+    EXPECT_EQ(m.disk_resets, GetParam().code == 0x00 ? 12u : 0u);
+}
+
+TEST_P(WriteError, JobStillCopies) {
+    m.files.add_directory("C:\\ANSI");
+    m.files.add_file("C:\\ANSI\\ONE.ANS", "one");
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    EXPECT_EQ(run().status, 0);
+    EXPECT_EQ(m.files.bytes("C:\\OUT.ANS"), "one");
+    EXPECT_EQ(attempted(), test::banner + "\r\nCopy C:\\ANSI\\ONE.ANS C:\\OUT.ANS\r\n");
+    EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));
+    EXPECT_EQ(report_output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, WriteError, ::testing::ValuesIn(write_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,19 +10,11 @@ break_handler:                  # int 23h: Ctrl-C and Ctrl-Break do nothing
 
     .globl critical_handler
 critical_handler:               # int 24h: AH flags, DI low byte the error code
-    pushw %di
+    movw %di, %cs:critical_error
     movb %ah, %cs:critical_error+1
-    xchgw %di, %ax
-    movb %al, %cs:critical_error
-    xchgw %di, %ax
-    popw %di
-    cmpb $3, %cs:dos_major
-    jb 1f
-    testb $0x08, %ah            # DOS 3 and later: fail the call where Fail is allowed
-    jz 1f
-    movb $3, %al
-    iret
-1:  addw $6, %sp                # otherwise unwind to the caller of int 21h with carry set
+    # Never back into the service: a kernel may retry a failed call many times and then report
+    # success. Unwind to the caller of int 21h instead, with its registers and carry set.
+    addw $6, %sp                # DOS's return address and flags
     popw %ax
     popw %bx
     popw %cx
@@ -32,11 +24,26 @@ critical_handler:               # int 24h: AH flags, DI low byte the error code
     popw %bp
     popw %ds
     popw %es
+    # DOS stays unsound until a function above 0Ch is called: on DOS 3 and later 59h, which also
+    # reads the extended error before anything can change it; on DOS 2, 30h.
+    pushaw
+    pushw %ds
+    pushw %es
+    movb $0x30, %ah
+    cmpb $3, %cs:dos_version
+    jb 1f
+    movb $0x59, %ah             # AH=59h, BX=0: AX the extended error
+    xorw %bx, %bx
+1:  int $0x21
+    movw %ax, %cs:critical_extended
+    popw %es
+    popw %ds
+    popaw
+    movw $0x53, %ax             # "fail on int 24h"
     pushw %bp
     movw %sp, %bp
-    orb $1, 6(%bp)
+    orb $1, 6(%bp)              # carry set in the flags the caller gets back
     popw %bp
-    movw $0x53, %ax             # "fail on int 24h"
     iret
 
     .globl fault_handler
@@ -80,9 +87,11 @@ dos_exec:
     retl
 
     .data
-    .globl critical_error, fault_offset
+    .globl critical_error, critical_extended, fault_offset
 critical_error:
     .word 0xFFFF
+critical_extended:
+    .word 0
 fault_offset:
     .word 0
 saved_esp:

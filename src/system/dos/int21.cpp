@@ -7,8 +7,9 @@ extern "C" {
 extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
 extern char image_end[];        // end of code, data, stack and the transient buffers
 extern char resident_end[];     // end of the stack
-extern uint8_t dos_major;       // set by the start-up code
+extern uint16_t dos_version;    // set by the start-up code
 extern uint16_t critical_error; // written by the int 24h handler
+extern uint16_t critical_extended;
 extern uint16_t fault_offset;   // where a divide error or overflow met the program
 void break_handler();
 void critical_handler();
@@ -82,11 +83,7 @@ uint16_t resident_paragraphs() {
     return static_cast<uint16_t>((reinterpret_cast<uint32_t>(resident_end) + 15) >> 4);
 }
 
-uint16_t version() {
-    uint16_t ax = 0x3000, bx, cx;  // AL major, AH minor; BX and CX the OEM and serial number
-    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx));
-    return static_cast<uint16_t>(ax << 8 | ax >> 8);
-}
+uint16_t version() { return static_cast<uint16_t>(dos_version << 8 | dos_version >> 8); }
 
 Result device_info(uint16_t handle) {
     uint16_t ax = 0x4400, dx = 0;
@@ -208,5 +205,7 @@ uint16_t take_critical_error() {
     critical_error = no_critical_error;
     return taken;
 }
+
+uint16_t critical_extended_error() { return critical_extended; }
 
 }  // namespace dos

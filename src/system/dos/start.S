@@ -13,7 +13,7 @@ _start:
     jae 1f
     xorw %ax, %ax               # DOS 1: the terminate call at PSP:0000, nothing printed
     jmp *%ax
-1:  movb %al, dos_major
+1:  movw %ax, dos_version      # the handlers and the failure mapping need it later
     ja cpu_test                 # 3 and later
     cmpb $10, %ah
     jae cpu_test
@@ -81,6 +81,6 @@ memory_report:                  # a failure while setting up: the bare text
     .ascii "Out of memory\0"
 
     .data
-    .globl dos_major
-dos_major:
-    .byte 0
+    .globl dos_version
+dos_version:                    # AL major, AH minor, as 30h gave them
+    .word 0
