@@ -16,6 +16,7 @@ constexpr uint16_t hidden_cursor = 0x2000;
 // The display as the console set it up; a command that changes it makes the console set it up again.
 struct Display {
     uint8_t mode, columns, rows, page, equipment;
+    bool text;  // a text mode (0 to 3, 7); in any other the lines go through the BIOS teletype
     uint16_t segment, page_start;
 };
 
@@ -46,13 +47,17 @@ void read_display() {
     display.page = state.page;
     display.rows = rows_now();
     display.equipment = dos::equipment_byte();
+    display.text = state.mode <= 3 || state.mode == 7;
     display.segment = text_segment(state.mode);
     display.page_start = dos::page_offset();
 }
 
 uint8_t last_text_row() { return static_cast<uint8_t>(display.rows - 2); }
 
-void place_cursor() { dos::set_cursor_position(display.page, row, column); }
+// In a graphics mode the BIOS teletype keeps the cursor; the console has none to place.
+void place_cursor() {
+    if (display.text) dos::set_cursor_position(display.page, row, column);
+}
 
 // Down one row; from the bottom of the text area (or the last row) the text area scrolls.
 void next_row() {
@@ -73,10 +78,21 @@ void line_end() {
 void first_write() {
     written = cursor_changed = true;
     dos::set_cursor_shape(hidden_cursor);
-    if (row > last_text_row()) next_row();
+    if (display.text && row > last_text_row()) next_row();
+}
+
+// A graphics mode shows no text cells: its lines go through the BIOS, in the foreground colour.
+void teletype_byte(uint8_t c) {
+    uint8_t colour = attribute & 15;  // bit 7 would draw with XOR there, not blink
+    if (c == '\r' || c == '\n') {
+        dos::teletype('\r', display.page, colour);
+        c = '\n';
+    }
+    dos::teletype(c, display.page, colour);
 }
 
 void put_byte(uint8_t c) {
+    if (!display.text) return teletype_byte(c);
     if (c == '\r' || c == '\n') return line_end();
     if (column >= display.columns) next_row();
     uint16_t cell_index = static_cast<uint16_t>(row * display.columns + column);
@@ -105,10 +121,19 @@ void write_plain(const char* text, uint16_t length) {
     write_out("\r\n", 2);
 }
 
-// The console's own mode, rows and page, after a command changed them; the screen is cleared.
+// The console's own mode, rows and page, after a command changed them; the screen is cleared. The
+// rows come from the font: 8x14 gives 28 rows in 400 lines, 8x8 gives 50 there, and 43 in 350 lines
+// (an EGA has only those; a VGA must be told before the mode is set).
 void set_up_display() {
     dos::set_video_mode(display.mode);
-    if (rows_now() != display.rows) dos::load_8x8_font();
+    if (rows_now() != display.rows) dos::load_font(dos::font_8x14);
+    if (rows_now() != display.rows) dos::load_font(dos::font_8x8);
+    if (rows_now() != display.rows) {
+        dos::select_350_lines();
+        dos::set_video_mode(display.mode);
+        dos::load_font(dos::font_8x8);
+    }
+    display.rows = rows_now();  // a layout no font gives back: the console follows the BIOS
     dos::set_page(display.page);
     display.page_start = dos::page_offset();
     row = column = 0;
@@ -134,7 +159,10 @@ void print_line(const char* text, uint16_t length) {
     if (!stdout_is_console) return write_plain(text, length);
     if (!written) first_write();
     for (uint16_t i = 0; i < length; ++i) put_byte(static_cast<uint8_t>(text[i]));
-    line_end();
+    if (display.text)
+        line_end();
+    else
+        teletype_byte('\n');
 }
 
 void report_line_end() {
@@ -143,9 +171,11 @@ void report_line_end() {
     if (row < last_text_row()) ++row;
 }
 
+// A one-line underline: on scan line 12 of the 14-line cells of the 25-row monochrome mode, else
+// on scan line 7, the last line of an 8-line cell.
 void show_cursor_for_command() {
     place_cursor();
-    dos::set_cursor_shape(display.mode == 7 ? 0x0C0C : 0x0707);
+    dos::set_cursor_shape(display.mode == 7 && display.rows == 25 ? 0x0C0C : 0x0707);
     cursor_changed = true;
 }
 
@@ -159,7 +189,7 @@ void check_display() {
         set_up_display();
     } else if (state.page != display.page) {
         dos::set_page(display.page);
-    } else {
+    } else if (display.text) {
         dos::Cursor cursor = dos::cursor(display.page);
         row = cursor.row;
         column = cursor.column;

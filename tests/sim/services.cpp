@@ -422,7 +422,7 @@ VideoState video_state() {
 uint8_t text_rows() {
     enter("text_rows");
     const sim::Video& v = sim::current().video;
-    return v.answers_rows ? v.rows : 0;
+    return v.answers_rows() ? v.rows : 0;
 }
 
 void set_video_mode(uint8_t mode) {
@@ -430,9 +430,22 @@ void set_video_mode(uint8_t mode) {
     sim::current().video.set_mode(mode);
 }
 
-void load_8x8_font() {
-    enter("load_8x8_font");
-    sim::current().video.load_8x8_font();
+void load_font(uint8_t font) {
+    enter("load_font", hex(font, 2));
+    sim::current().video.load_font(font);
+}
+
+void select_350_lines() {
+    enter("select_350_lines");
+    sim::current().video.select_350_lines();
+}
+
+void teletype(uint8_t c, uint8_t page, uint8_t colour) {
+    enter("teletype", std::string(1, static_cast<char>(c)) + " " + hex(page, 2) + " " + hex(colour, 2));
+    sim::Video& v = sim::current().video;
+    if (page != v.page) violation("teletype output to a page that is not displayed");
+    v.teletyped.emplace_back(c, colour);
+    v.teletype(c);
 }
 
 void set_page(uint8_t page) {
@@ -484,6 +497,7 @@ uint16_t page_offset() {
 void put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
     enter("put_cell", hex(segment) + ":" + hex(offset) + " " + hex(cell));
     sim::Video& v = sim::current().video;
+    if (!v.text_mode()) return violation("a text cell written in graphics mode " + hex(v.mode, 2));
     if (segment != v.segment()) return violation("a cell written at " + hex(segment) + " while text memory is at " + hex(v.segment()));
     if (offset & 1) return violation("a cell written at an odd offset");
     if (offset / 2 >= v.memory.size()) return violation("a cell written past text memory");

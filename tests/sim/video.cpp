@@ -33,14 +33,22 @@ void Video::set_mode(uint8_t new_mode) {
     mode = new_mode;
     columns = (mode <= 1 || mode == 4 || mode == 5 || mode == 0x0D || mode == 0x13) ? 40 : 80;
     rows = 25;
+    scan_lines = adapter == Adapter::vga && !next_mode_in_350_lines ? 400 : 350;
+    font_height = scan_lines == 400 ? 16 : 14;
     page = 0;
     cursors = {};
     cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
     std::fill(memory.begin(), memory.end(), 0x0720);
 }
 
-void Video::load_8x8_font() {
-    if (answers_rows) rows = rows_with_8x8_font;
+void Video::load_font(uint8_t font) {
+    if (adapter == Adapter::plain || (font != 0x11 && font != 0x12)) return;
+    font_height = font == 0x11 ? 14 : 8;
+    rows = static_cast<uint8_t>(scan_lines / font_height);
+}
+
+void Video::select_350_lines() {
+    if (adapter == Adapter::vga) next_mode_in_350_lines = true;
 }
 
 void Video::scroll_up(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {

@@ -14,9 +14,17 @@ class Video {
 public:
     Video() { set_mode(3); }
 
+    // A VGA shows 400 lines (350 when told before a mode set), an EGA 350; the others answer no
+    // 10h 1130h and load no fonts.
+    enum class Adapter : uint8_t { vga, ega, plain };
+    Adapter adapter = Adapter::vga;
+
     uint8_t mode = 3, columns = 80, rows = 25, page = 0;
-    bool answers_rows = true;           // 10h 1130h answers: an EGA or later
-    uint8_t rows_with_8x8_font = 50;    // 43 on an EGA
+    uint16_t scan_lines = 400;
+    uint8_t font_height = 16;
+    bool next_mode_in_350_lines = false;  // 10h 1201h BL=30h on a VGA
+    bool answers_rows() const { return adapter != Adapter::plain; }
+    bool text_mode() const { return mode <= 3 || mode == 7; }
     uint16_t cursor_shape = 0x0607;
     struct Position {
         uint8_t row = 0, column = 0;
@@ -39,7 +47,10 @@ public:
 
     // BIOS services.
     void set_mode(uint8_t mode);  // clears the text memory, the cursors home, 25 rows
-    void load_8x8_font();
+    void load_font(uint8_t font);  // 10h 11h: AL=11h 8x14, 12h 8x8; the rows follow the font
+    void select_350_lines();
+    // 10h 0Eh: what went through the BIOS teletype, each byte with its colour (BL).
+    std::vector<std::pair<uint8_t, uint8_t>> teletyped;
     void scroll_up(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
     void teletype(uint8_t c);  // 10h 0Eh on the displayed page: keeps the attributes on screen
 

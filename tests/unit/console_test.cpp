@@ -59,18 +59,16 @@ TEST_F(Console, ColourNumbersBecomeForegroundAndBlinkBits) {
 // The text area is every row but the last; the last row keeps what it shows.
 struct ScrollCase {
     const char* name;
-    uint8_t rows;        // what the BIOS reports
-    bool answers_rows;   // 10h 1130h answers
+    sim::Video::Adapter adapter;
+    uint8_t font;  // loaded after the mode set; 0 for none
 };
 
 class ConsoleScrolling : public Console, public ::testing::WithParamInterface<ScrollCase> {
 protected:
     void SetUp() override {
-        m.video.answers_rows = GetParam().answers_rows;
-        if (GetParam().rows != 25) {
-            m.video.rows_with_8x8_font = GetParam().rows;
-            m.video.load_8x8_font();
-        }
+        m.video.adapter = GetParam().adapter;
+        m.video.set_mode(3);
+        if (GetParam().font) m.video.load_font(GetParam().font);
         fill_screen();
     }
     uint8_t last() const { return static_cast<uint8_t>(m.video.rows - 1); }
@@ -111,10 +109,11 @@ TEST_P(ConsoleScrolling, WrapOnTheBottomRowScrollsToo) {
 }
 
 const ScrollCase scroll_cases[] = {
-    {"rows_25", 25, true},
-    {"rows_43", 43, true},
-    {"rows_50", 50, true},
-    {"bios_without_row_count", 25, false},
+    {"rows_25", sim::Video::Adapter::vga, 0},
+    {"rows_28", sim::Video::Adapter::vga, dos::font_8x14},
+    {"rows_43", sim::Video::Adapter::ega, dos::font_8x8},
+    {"rows_50", sim::Video::Adapter::vga, dos::font_8x8},
+    {"bios_without_row_count", sim::Video::Adapter::plain, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, ConsoleScrolling, ::testing::ValuesIn(scroll_cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -135,27 +134,84 @@ TEST_F(Console, DisplayedPageIsTheOneWrittenTo) {
     EXPECT_EQ(m.video.row_text(2), "");
 }
 
-TEST_F(Console, MonochromeModeWritesAtSegmentB000AndShowsTheCommandCursorOnLine12) {
-    m.video.set_mode(7);
-    m.video.equipment = 0x71;
+// While a command runs the cursor is a one-line underline on the last line of an 8-line cell, or
+// on line 12 of the 14-line cells of the 25-row monochrome mode.
+struct CommandCursorCase {
+    const char* name;
+    uint8_t mode, font;  // font 0: the mode's own
+    sim::Video::Adapter adapter;
+    uint16_t shape;
+};
+
+const CommandCursorCase command_cursor_cases[] = {
+    {"colour_25_rows", 3, 0, sim::Video::Adapter::vga, 0x0707},
+    {"colour_50_rows", 3, dos::font_8x8, sim::Video::Adapter::vga, 0x0707},
+    {"monochrome_25_rows", 7, 0, sim::Video::Adapter::plain, 0x0C0C},
+    {"monochrome_25_rows_on_a_vga", 7, 0, sim::Video::Adapter::vga, 0x0C0C},
+    {"monochrome_50_rows_on_a_vga", 7, dos::font_8x8, sim::Video::Adapter::vga, 0x0707},
+    {"monochrome_43_rows_on_an_ega", 7, dos::font_8x8, sim::Video::Adapter::ega, 0x0707},
+};
+
+class CommandCursor : public Console, public ::testing::WithParamInterface<CommandCursorCase> {};
+
+TEST_P(CommandCursor, IsAnUnderlineInsideTheCell) {
+    const CommandCursorCase& c = GetParam();
+    m.video.adapter = c.adapter;
+    m.video.set_mode(c.mode);
+    if (c.font) m.video.load_font(c.font);
+    if (c.mode == 7) m.video.equipment = 0x71;
     sim::RunResult r = step([] {
-        console::print_line("MONO", 4);
+        console::print_line("TEXT", 4);
         console::show_cursor_for_command();
     });
     EXPECT_EQ(r.status, -1);
-    EXPECT_EQ(m.video.row_text(0), "MONO");  // the machine flags a cell written at any other segment
-    EXPECT_EQ(m.video.cursor_shape, 0x0C0C);
+    EXPECT_EQ(m.video.row_text(0), "TEXT");  // the machine flags a cell written at the wrong segment
+    EXPECT_EQ(m.video.cursor_shape, c.shape);
     EXPECT_EQ(cursor(), std::make_pair(1, 0));
 }
 
-TEST_F(Console, ColourModeShowsTheCommandCursorOnLine7) {
+INSTANTIATE_TEST_SUITE_P(Modes, CommandCursor, ::testing::ValuesIn(command_cursor_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A graphics mode shows no text cells: the lines go through the BIOS teletype in the foreground
+// colour (its blink bit would draw with XOR), the line ends as CR LF, and the BIOS keeps the cursor.
+class GraphicsMode : public Console, public ::testing::WithParamInterface<uint8_t> {
+protected:
+    std::string teletyped() const {
+        std::string out;
+        for (auto [c, colour] : m.video.teletyped) out += static_cast<char>(c);
+        return out;
+    }
+    std::vector<uint8_t> colours_of(char c) const {
+        std::vector<uint8_t> out;
+        for (auto [ch, colour] : m.video.teletyped)
+            if (ch == static_cast<uint8_t>(c)) out.push_back(colour);
+        return out;
+    }
+};
+
+TEST_P(GraphicsMode, LinesGoThroughTheBiosTeletype) {
+    m.video.set_mode(GetParam());
+    m.video.cursors[0] = {3, 0};
     sim::RunResult r = step([] {
-        console::print_line("COLOUR", 6);
+        console::set_colour(13);
+        console::print_line("MAGENTA", 7);
+        console::set_colour(26);  // light green, blinking
+        console::print_line("GR\nEEN", 6);
         console::show_cursor_for_command();
     });
     EXPECT_EQ(r.status, -1);
-    EXPECT_EQ(m.video.cursor_shape, 0x0707);
+    EXPECT_EQ(teletyped(), "MAGENTA\r\nGR\r\nEEN\r\n");
+    EXPECT_EQ(colours_of('M'), std::vector<uint8_t>{0x0D});
+    EXPECT_EQ(colours_of('R'), std::vector<uint8_t>{0x0A});
+    EXPECT_EQ(m.faults.count("put_cell"), 0u);
+    EXPECT_EQ(m.faults.count("scroll_up"), 0u);
+    EXPECT_EQ(m.faults.count("set_cursor_position"), 0u);  // the teletype's cursor is left where it is
+    EXPECT_EQ(cursor(), std::make_pair(6, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, GraphicsMode, ::testing::Values(0x04, 0x06, 0x0D, 0x12, 0x13),
+                         [](const auto& info) { return "mode_" + std::to_string(info.param); });
 
 TEST_F(Console, CursorIsHiddenWhileWritingAndPutBackWithItsStartShape) {
     m.video.cursor_shape = 0x0E0F;

@@ -31,9 +31,15 @@ struct SetUpAgainCase {
     const char* name;
     std::function<void(sim::Machine&)> before;  // the display the program starts on
     std::function<void(sim::Machine&)> change;
-    uint8_t rows;
+    uint8_t rows, font_height;  // the start's, which the console gives back
+    uint16_t scan_lines;
     uint8_t page;
 };
+
+void vga_in_350_lines(sim::Machine& m) {
+    m.video.select_350_lines();
+    m.video.set_mode(3);
+}
 
 const SetUpAgainCase set_up_again_cases[] = {
     {"adapter_switched_to_monochrome", [](sim::Machine&) {},
@@ -41,25 +47,41 @@ const SetUpAgainCase set_up_again_cases[] = {
          m.video.equipment = 0x71;
          m.video.set_mode(7);
      },
-     25, 0},
-    {"adapter_byte_changed_alone", [](sim::Machine&) {}, [](sim::Machine& m) { m.video.equipment = 0x51; }, 25, 0},
-    {"forty_columns", [](sim::Machine&) {}, [](sim::Machine& m) { m.video.set_mode(1); }, 25, 0},
-    {"fifty_rows_loaded_by_the_command", [](sim::Machine&) {}, [](sim::Machine& m) { m.video.load_8x8_font(); }, 25,
-     0},
-    {"back_to_25_rows_from_50", [](sim::Machine& m) { m.video.load_8x8_font(); },
-     [](sim::Machine& m) { m.video.set_mode(3); }, 50, 0},
-    {"back_to_25_rows_from_43",
+     25, 16, 400, 0},
+    {"adapter_byte_changed_alone", [](sim::Machine&) {}, [](sim::Machine& m) { m.video.equipment = 0x51; }, 25, 16,
+     400, 0},
+    {"forty_columns", [](sim::Machine&) {}, [](sim::Machine& m) { m.video.set_mode(1); }, 25, 16, 400, 0},
+    {"fifty_rows_loaded_by_the_command", [](sim::Machine&) {},
+     [](sim::Machine& m) { m.video.load_font(dos::font_8x8); }, 25, 16, 400, 0},
+    {"back_to_28_rows", [](sim::Machine& m) { m.video.load_font(dos::font_8x14); },
+     [](sim::Machine& m) { m.video.set_mode(3); }, 28, 14, 400, 0},
+    {"back_to_50_rows", [](sim::Machine& m) { m.video.load_font(dos::font_8x8); },
+     [](sim::Machine& m) { m.video.set_mode(3); }, 50, 8, 400, 0},
+    {"back_to_28_rows_from_50", [](sim::Machine& m) { m.video.load_font(dos::font_8x14); },
+     [](sim::Machine& m) { m.video.load_font(dos::font_8x8); }, 28, 14, 400, 0},
+    {"back_to_43_rows_on_an_ega",
      [](sim::Machine& m) {
-         m.video.rows_with_8x8_font = 43;
-         m.video.load_8x8_font();
+         m.video.adapter = sim::Video::Adapter::ega;
+         m.video.set_mode(3);
+         m.video.load_font(dos::font_8x8);
      },
-     [](sim::Machine& m) { m.video.set_mode(3); }, 43, 0},
+     [](sim::Machine& m) { m.video.set_mode(3); }, 43, 8, 350, 0},
+    {"back_to_43_rows_on_a_vga",
+     [](sim::Machine& m) {
+         vga_in_350_lines(m);
+         m.video.load_font(dos::font_8x8);
+     },
+     [](sim::Machine& m) {
+         m.video.next_mode_in_350_lines = false;  // the command went back to 400 lines
+         m.video.set_mode(3);
+     },
+     43, 8, 350, 0},
     {"console_page_displayed_again",
      [](sim::Machine& m) {
          m.video.page = 1;
          m.video.cursors[1] = {0, 0};
      },
-     [](sim::Machine& m) { m.video.set_mode(1); }, 25, 1},
+     [](sim::Machine& m) { m.video.set_mode(1); }, 25, 16, 400, 1},
 };
 
 class DisplaySetUpAgain : public DisplayCheck, public ::testing::WithParamInterface<SetUpAgainCase> {};
@@ -73,6 +95,8 @@ TEST_P(DisplaySetUpAgain, ClearsTheScreenAndGoesOnAtTheTop) {
     EXPECT_EQ(m.video.mode, 3);
     EXPECT_EQ(m.video.columns, 80);
     EXPECT_EQ(m.video.rows, c.rows);
+    EXPECT_EQ(m.video.font_height, c.font_height);
+    EXPECT_EQ(m.video.scan_lines, c.scan_lines);
     EXPECT_EQ(m.video.page, c.page);
     // The banner is gone; the copy's message begins at the top, the console's lines follow it.
     EXPECT_EQ(m.video.row_text(0), copied);

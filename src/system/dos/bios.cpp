@@ -19,7 +19,7 @@ inline void int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0
 template <typename T>
 inline T bios_data(uint16_t offset) {
     T value;
-    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmov %%fs:(%1), %0" : "=r"(value) : "r"(uint32_t{offset}));
+    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmov %%fs:(%1), %0" : "=q"(value) : "r"(uint32_t{offset}));  // q: a byte register too
     return value;
 }
 
@@ -43,9 +43,18 @@ void set_video_mode(uint8_t mode) {
     int10_regs(ax, bx, cx, dx);
 }
 
-void load_8x8_font() {
-    uint16_t ax = 0x1112, bx = 0, cx = 0, dx = 0;  // BL = 0: font block 0
+void load_font(uint8_t font) {
+    uint16_t ax = static_cast<uint16_t>(0x1100 | font), bx = 0, cx = 0, dx = 0;  // BL = 0: font block 0
     int10_regs(ax, bx, cx, dx);
+}
+
+void select_350_lines() { int10(0x1201, 0x30); }
+
+// Reads AL, BH and BL only; BP saved, since a BIOS whose scroll destroys it does so when a line end
+// scrolls the screen here too.
+void teletype(uint8_t c, uint8_t page, uint8_t colour) {
+    uint16_t ax = static_cast<uint16_t>(0x0E00 | c);
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(static_cast<uint16_t>(page << 8 | colour)) : "memory");
 }
 
 void set_page(uint8_t page) { int10(static_cast<uint16_t>(0x0500 | page)); }

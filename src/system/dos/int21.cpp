@@ -137,9 +137,9 @@ Result find_first(const char* path, uint16_t attributes, FindData* into) {
 Result remove(const char* path) { return int21_dx(0x4100, offset_of(path)); }
 
 uint16_t extended_error() {
-    uint16_t ax = 0x5900, bx = 0, cx, dx;  // changes CX, DX, SI, DI, DS, ES as well
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%esi\n\tpushl %%edi\n\tint $0x21\n\t"
-                 "popl %%edi\n\tpopl %%esi\n\tpopw %%es\n\tpopw %%ds"
+    uint16_t ax = 0x5900, bx = 0, cx, dx;  // BX, CH answers; CL, DX, SI, DI, BP, DS, ES destroyed
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%esi\n\tpushl %%edi\n\tpushl %%ebp\n\tint $0x21\n\t"
+                 "popl %%ebp\n\tpopl %%edi\n\tpopl %%esi\n\tpopw %%es\n\tpopw %%ds"
                  : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx));
     return ax;
 }
