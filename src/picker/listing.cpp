@@ -24,7 +24,7 @@ struct Block {
 Block block;
 [[gnu::section(".transient")]] uint8_t buffer[512];  // holds nothing while a command line runs
 
-Block& open_block(uint16_t number) {
+Block& block_of(uint16_t number) {
     if (block.number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
     return block;
 }
@@ -81,14 +81,14 @@ __attribute__((noinline)) void open(uint16_t number, const char* name) {
 }
 
 __attribute__((noinline)) bool at_end(uint16_t number) {
-    Block& b = open_block(number);
+    Block& b = block_of(number);
     if (fetch(b) == ended) return true;
     --b.position;
     return false;
 }
 
 __attribute__((noinline)) void read_line(uint16_t number, Line& line) {
-    Block& b = open_block(number);
+    Block& b = block_of(number);
     int c = fetch(b);
     if (c == ended) trap::fail_step(Failure::input_past_end_of_file);
     uint16_t length = 0;

@@ -28,7 +28,7 @@ void print_empty() { console::print_line("", 0); }
 
 [[noreturn]] void end_ordinary() {
     listing::release_all();
-    system_state::put_back();
+    system_state::restore_cursor_break_and_vectors();
     dos::end_program(exit_status);
 }
 
@@ -67,7 +67,7 @@ __attribute__((noinline)) void delete_random(const char* path) {
 uint8_t exit_status = 1;
 
 void main_sequence() {
-    trap::armed = true;
+    trap::arm(listing::release_all);
     if (__builtin_setjmp(trap::target) == 0) {
         console::set_colour(13);
         print_empty();
@@ -101,6 +101,6 @@ void main_sequence() {
 void program_start() {
     memory::shrink_at_start();
     console::start();
-    system_state::take_over();
+    system_state::install_handlers_break_off();
     main_sequence();
 }

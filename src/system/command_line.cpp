@@ -62,11 +62,11 @@ __attribute__((noinline)) void run_command_line(const CommandText& command) {
     dos::parse_name(text, 0, &fcb2);
 
     memory::give_back();
-    system_state::hand_back();
+    system_state::restore_break_and_vectors();
     console::show_cursor_for_command();
     dos::Result started = dos::exec(interpreter, tail, &fcb1, &fcb2);
     console::check_display();
-    system_state::take_again();
+    system_state::reinstall_handlers_break_off();
     memory::take_back();
 
     if (started.failed)

@@ -27,32 +27,32 @@ void keep_break_setting() {
 
 }  // namespace
 
-void take_over() {
+void install_handlers_break_off() {
     dos::set_vector(0x23, dos::own_handler(0x23));
     keep_break_setting();
     install_handlers();
 }
 
-void hand_back() {
+void restore_break_and_vectors() {
     dos::set_break_checking(user_break_setting);
-    remove_handlers();
+    restore_vectors();
 }
 
-void take_again() {
+void reinstall_handlers_break_off() {
     install_handlers();
     keep_break_setting();
 }
 
-void remove_handlers() {
+void restore_vectors() {
     if (!installed) return;
     for (int i = 0; i < 3; ++i) dos::set_vector(taken_vectors[i], found_vectors[i]);
     installed = false;
 }
 
-void put_back() {
+void restore_cursor_break_and_vectors() {
     console::put_cursor_back();
     dos::set_break_checking(user_break_setting);
-    remove_handlers();
+    restore_vectors();
 }
 
 }  // namespace system_state

@@ -6,16 +6,16 @@ namespace system_state {
 
 // Start-up: the break action that does nothing, the user's break setting kept and checking
 // switched off, the program's handlers installed.
-void take_over();
+void install_handlers_break_off();
 
 // Around a command line: the user's break setting and the vectors found, then taken again.
-void hand_back();
-void take_again();
+void restore_break_and_vectors();
+void reinstall_handlers_break_off();
 
 // The vectors found before the program's handlers, back in place.
-void remove_handlers();
+void restore_vectors();
 
 // Every end but the short report's: the visible cursor, the break setting, the vectors.
-void put_back();
+void restore_cursor_break_and_vectors();
 
 }  // namespace system_state

@@ -1,7 +1,6 @@
 // The failure trap and the failure reports.
 #include "system/trap.h"
 
-#include "picker/listing.h"
 #include "system/console.h"
 #include "system/services.h"
 #include "system/system_state.h"
@@ -11,6 +10,15 @@ namespace trap {
 void* target[5];
 bool armed;
 bool handler_running;
+
+namespace {
+void (*release_files)();
+}
+
+void arm(void (*release)()) {
+    release_files = release;
+    armed = true;
+}
 
 namespace {
 
@@ -53,15 +61,15 @@ void key_prompt() {
 void fail(Failure f, const void* return_address) {
     if (!armed) {  // still setting up: the bare text
         put_text(failure_text(f));
-        system_state::remove_handlers();
+        system_state::restore_vectors();
         dos::end_program(255);
     }
     if (is_memory_chain(f)) {
         put_line_end();
         put_text(failure_text(f));
         put_line_end();
-        listing::release_all();
-        system_state::remove_handlers();
+        release_files();
+        system_state::restore_vectors();
         dos::end_program(255);
     }
     if (!handler_running) {
@@ -69,10 +77,16 @@ void fail(Failure f, const void* return_address) {
         __builtin_longjmp(target, 1);
     }
     full_report(f, return_address);
-    listing::release_all();
+    release_files();
     if (console::stdin_is_console && console::stdout_is_console) key_prompt();
-    system_state::put_back();
+    system_state::restore_cursor_break_and_vectors();
     dos::end_program(255);
 }
 
 }  // namespace trap
+
+// A divide error or overflow in the program's own code is a fault of the step that ran: the
+// handlers hand over where it met the program.
+extern "C" void cpu_fault(uint16_t offset) {
+    trap::fail(Failure::illegal_function_call, reinterpret_cast<const void*>(uintptr_t{offset}));
+}

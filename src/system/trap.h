@@ -10,6 +10,10 @@ extern void* target[5];
 extern bool armed;
 extern bool handler_running;
 
+// The program's first step: from here on a failure goes to the clean-up, and before any report
+// release closes what the program has open.
+void arm(void (*release)());
+
 // Hands a failure to the trap. return_address names the call of the failing step.
 [[noreturn]] void fail(Failure f, const void* return_address);
 

@@ -18,7 +18,7 @@ void reset_program() {
     Machine scratch;
     Bind bound(scratch);
     listing::release_all();
-    system_state::remove_handlers();
+    system_state::restore_vectors();
     trap::armed = false;
     trap::handler_running = false;
     random_generator::state = 0x050000;
@@ -61,9 +61,9 @@ RunResult run_step(Machine& m, const std::function<void()>& step) {
     return run(m, [&m, &step] {
         memory::shrink_at_start();
         console::start();
-        system_state::take_over();
+        system_state::install_handlers_break_off();
         m.faults.restart();
-        trap::armed = true;
+        trap::arm(listing::release_all);
         trap::handler_running = true;
         step();
     });

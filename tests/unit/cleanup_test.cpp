@@ -52,6 +52,19 @@ TEST_F(CleanUp, ReportAddressNamesTheCallThatFailed) {
     EXPECT_NE(delete_refused[0].offset, search_failed[0].offset);
 }
 
+// A divide error or overflow in the program's code fails the step that ran, with the place the
+// handler found as the report's address.
+TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
+    m.keys.presses.push_back({' '});
+    sim::RunResult r = step([] { cpu_fault(0x0ABC); });
+    EXPECT_EQ(r.status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, "Illegal function call");
+    EXPECT_EQ(reports[0].segment, "1F2E");
+    EXPECT_EQ(reports[0].offset, "0ABC");
+}
+
 TEST_F(CleanUp, SameFailureGivesTheSameAddressEveryRun) {
     given_read_only_random();
     run();

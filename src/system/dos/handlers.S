@@ -53,7 +53,8 @@ fault_handler:                  # int 00h and 04h, met only in the program's own
     push %cs
     pop %es
     sti
-    popw fault_offset           # the faulting (or following) instruction
+    popw %ax                    # the faulting (or following) instruction: cpu_fault's argument
+    movzwl %ax, %eax
     addw $4, %sp
     calll cpu_fault             # does not return
 
@@ -87,12 +88,10 @@ dos_exec:
     retl
 
     .data
-    .globl critical_error, critical_extended, fault_offset
+    .globl critical_error, critical_extended
 critical_error:
     .word 0xFFFF
 critical_extended:
-    .word 0
-fault_offset:
     .word 0
 saved_esp:
     .long 0

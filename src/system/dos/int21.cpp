@@ -1,7 +1,6 @@
 // The DOS services of the seam: int 21h wrappers and the program segment prefix.
 #include "system/services.h"
 
-#include "system/trap.h"
 
 extern "C" {
 extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
@@ -10,16 +9,10 @@ extern char resident_end[];     // end of the stack
 extern uint16_t dos_version;    // set by the start-up code
 extern uint16_t critical_error; // written by the int 24h handler
 extern uint16_t critical_extended;
-extern uint16_t fault_offset;   // where a divide error or overflow met the program
 void break_handler();
 void critical_handler();
 void fault_handler();
 __attribute__((regparm(3))) uint32_t dos_exec(const char* path, const void* block);
-}
-
-// A divide error or overflow in the program's own code is a fault of the step that ran.
-extern "C" [[noreturn]] void cpu_fault() {
-    trap::fail(Failure::illegal_function_call, reinterpret_cast<const void*>(uint32_t{fault_offset}));
 }
 
 namespace dos {
