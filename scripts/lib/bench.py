@@ -127,7 +127,7 @@ def main(build):
     for names in SIZES:
         more, ratios[names] = pass_rows(names, *logs[names])
         rows += more
-    rows += ["", f"DOSBox at cycles=fixed {CYCLES}, core=normal: a cycle is one emulated instruction; "
+    rows += ["", f"DOSBox at cycles=fixed {CYCLES}, core=normal: a cycle is about one emulated instruction; "
              "times are emulated, without what the stamping of each DOS call adds. Its DOS is "
              "native code: a read costs only what DOSBox charges for it, about 4 cycles a byte, "
              "which is no DOS kernel's cost, so pass/read is a ratio to that charge. Own cycles: "

@@ -5,8 +5,9 @@
 #
 # The fine time is the BIOS tick count's low word (high word of the stamp) and the timer counts
 # since that tick (low word): channel 0 runs in mode 2 meanwhile, so that its count falls once a
-# tick and not twice as in the BIOS's mode 3. Before PROGRAM runs, a few dry calls (stamped but
-# not passed to DOS) show what the stamping itself costs.
+# tick and not twice as in the BIOS's mode 3. The tick count starts again from 0 with it, so that
+# every run sees the same clock and the same time of day. Before PROGRAM runs, 64 dry calls
+# (stamped but not passed to DOS) show what the stamping itself costs.
 #
 # LOG: a 16-byte head ("CT", this helper's segment, the number of stamps, 1 when stamps were
 # lost for want of room), then 12 bytes a stamp: function (AH), what (bit 0 the return, bit 1
