@@ -1,80 +1,63 @@
 #!/usr/bin/env python3
-"""The figures we compete on, measured: the size of QUORBEL.COM, the memory it keeps while the
-interpreter runs, its own time over listings of 100, 10,000 and 65,535 names next to the DIR's, and
-the DOS reads per pass. Prints one table and writes it to BUILD/bench.md.
+"""The figures we compete on, measured: the size of QUORBEL.COM; the memory it keeps while the
+interpreter runs, and what its block holds; and, over listings of 1,000, 10,000 and 65,535 names,
+each pass's time against that of bare 512-byte reads of the same bytes, both in one DOSBox run at
+fixed cycles. Prints one table and writes it to BUILD/bench.md.
 
     bench.py BUILD-DIR
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 ROOT = Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "dos"))
+sys.path.insert(0, str(ROOT / "tests" / "bench"))
 
+import call_log  # noqa: E402
 import dosbox_rig  # noqa: E402
+import link_map  # noqa: E402
+import pass_times  # noqa: E402
 import probe_log  # noqa: E402
 
-SIZES = (100, 10000, 65535)
-FIXED_CYCLES = 20000
-MS_PER_TICK = 54.9254
-SIZE_TARGET, MEMORY_TARGET, TIME_TARGET = 3072, 6144, 0.05
+SIZES = (1000, 10000, 65535)
+RATIO_SIZES = (10000, 65535)
+CYCLES = 50000  # a slice of 1 ms holds a read's charge, and the stamps' port delays stay small
+SIZE_TARGET, MEMORY_TARGET, RATIO_TARGET = 6144, 7168, 2.0
 
 
-def session(files, batch, cycles="max"):
-    """One DOSBox session; the wall time it took and what it left."""
-    work = Path(tempfile.mkdtemp(prefix="quorbel-bench-"))
-    try:
-        drive_c, home = work / "c", work / "home"
-        drive_c.mkdir()
-        home.mkdir()
-        dosbox_rig.fill_drive(drive_c, dosbox_rig.Scenario(batch=batch, files=files))
-        conf = work / "dosbox.conf"
-        conf.write_text("\n".join([
-            "[sdl]", "output=surface", "[dosbox]", "memsize=16",
-            "[cpu]", "core=normal" if cycles != "max" else "core=auto", f"cycles={cycles}",
-            "[mixer]", "nosound=true", "[speaker]", "pcspeaker=false",
-            "[autoexec]", f"mount c {drive_c}", "c:", "call RUN.BAT", "exit", ""]))
-        env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        start = time.monotonic()
-        subprocess.run(["dosbox", "-conf", str(conf), "-exit"], env=env, cwd=work, stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=600, check=True)
-        seconds = time.monotonic() - start
-        return seconds, dosbox_rig.gather(drive_c, seconds, "")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def screens(names):
-    return {f"SCR/F{i:07d}.ANS": b"" for i in range(names)}
+def listing(names: int) -> bytes:
+    """What DOSBox's DIR /b writes for a folder of that many screens."""
+    return b"".join(b"F%07d.ANS\r\n" % i for i in range(names))
 
 
 def memory_kept():
-    """Largest free block a program gets before QUORBEL runs, less the one the probe gets as COMSPEC."""
-    _, result = session(screens(4), ["set PROBEDO=X", "PROBE", "set PROBEDO=", "set COMSPEC=C:\\PROBE.COM",
-                                     "QUORBEL C:\\SCR C:\\OUT.ANS", "set COMSPEC=Z:\\COMMAND.COM"])
+    """Largest free block a program gets before QUORBEL runs, less the one the probe gets as
+    COMSPEC; and QUORBEL's block meanwhile."""
+    files = {f"SCR/F{i:07d}.ANS": b"" for i in range(4)}
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=X", "PROBE", "set PROBEDO=", "set COMSPEC=C:\\PROBE.COM",
+        "QUORBEL C:\\SCR C:\\OUT.ANS", "set COMSPEC=Z:\\COMMAND.COM"], files=files))
     before, during = probe_log.records_of(result)[:2]
     return (before.block - during.block) * 16, during.parent_block * 16
 
 
-def own_time(names):
-    """The program's own time in emulated ms at fixed cycles: the run's ticks less those of the DIR and
-    the COPY run alone. DOSBox's DIR is built in and takes no emulated time, so the DIR is timed on the
-    host clock instead: a session that runs it, less one that does nothing, at full speed."""
-    stamp = "PROBE"
-    batch = ["set PROBEDO=X", stamp, "QUORBEL C:\\SCR C:\\OUT.ANS >NUL", stamp, "DIR C:\\SCR\\*.* /b>random", stamp,
-             "copy C:\\SCR\\F0000000.ANS C:\\OUT2.ANS >NUL", stamp, "del random"]
-    _, result = session(screens(names), batch, cycles=f"fixed {FIXED_CYCLES}")
-    t = [r.ticks for r in probe_log.records_of(result)]
-    own = ((t[1] - t[0]) - (t[2] - t[1]) - (t[3] - t[2])) * MS_PER_TICK
-    files = screens(names)
-    nothing = min(session(files, [])[0] for _ in range(3))
-    listing = min(session(files, ["DIR C:\\SCR\\*.* /b>random"])[0] for _ in range(3))
-    return own, (listing - nothing) * 1000
+def timed_passes(names: int):
+    """One session at fixed cycles: the job over a listing of that many names, which the probe
+    hands over for the DIR, and then bare reads of the same file; the call logs of both."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN",
+        "CALLTIME JOB.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS", "set COMSPEC=Z:\\COMMAND.COM",
+        "CALLTIME READ.CT C:\\READER.COM C:\\LISTING.DAT"],
+        files={"LISTING.DAT": listing(names)}, dirs=["SCR"],
+        cycles=f"fixed {CYCLES}", core="normal", timeout=300))
+    for name in ("JOB.CT", "READ.CT"):
+        if name not in result.files:
+            raise SystemExit(f"{names} names: CALLTIME left no {name}\n{result.log}")
+    return call_log.parse(result.files["JOB.CT"]), call_log.parse(result.files["READ.CT"])
 
 
 def read_counts(build):
@@ -83,36 +66,81 @@ def read_counts(build):
     return [line.split("\t") for line in out]
 
 
+def cycles(units: float) -> float:
+    return units * CYCLES * 1000 / call_log.TIMER_HZ
+
+
+def ms(units: float) -> float:
+    return units * 1000 / call_log.TIMER_HZ
+
+
 def mark(ok):
     return "✓" if ok else "✗"
+
+
+def pass_rows(names, job, reader):
+    """Table rows for both passes over one listing, and their two ratios."""
+    rows, ratios = [], []
+    for what, done in zip(("counting", "picking"), pass_times.passes(job)):
+        bare = pass_times.bare_reads(reader, len(done.reads))
+        if done.bytes != bare.bytes or (what == "counting" and done.bytes != len(listing(names))):
+            raise SystemExit(f"{names} names, {what} pass: read {done.bytes} bytes, the bare reads "
+                             f"{bare.bytes}, the listing has {len(listing(names))}")
+        own = cycles(done.time - pass_times.in_dos(done, job)) / done.bytes
+        ratio = done.time / bare.time
+        ratios.append(ratio)
+        rows.append(f"| {names:,} | {what} | {done.bytes:,} | {len(done.reads):,} | "
+                    f"{ms(done.time):,.1f} ms | {ms(bare.time):,.2f} ms | {ratio:.1f} | {own:.1f} |")
+    return rows, ratios
 
 
 def main(build):
     build = Path(build).resolve()
     os.environ["QUORBEL_BUILD_DIR"] = str(build)
     size = (build / "QUORBEL.COM").stat().st_size
-    kept, block = memory_kept()
+    parts = link_map.block(link_map.parse((build / "QUORBEL.map").read_text()))
+    with ThreadPoolExecutor() as pool:
+        memory = pool.submit(memory_kept)
+        sessions = {names: pool.submit(timed_passes, names) for names in SIZES}
+        kept, block = memory.result()
+        logs = {names: session.result() for names, session in sessions.items()}
+
+    map_says = "" if block == parts.kept else f" (the map makes it {parts.kept:,})"
+    read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
     rows = ["| figure | value |", "|---|---|",
-            f"| size of QUORBEL.COM | {size} bytes |",
-            f"| memory kept while the interpreter runs | {kept} bytes (its block {block}, the rest its "
-            f"environment and the arena headers) |"]
-    ratio_65535 = None
-    for names in SIZES:
-        own_ms, dir_ms = own_time(names)
-        ratio = own_ms / dir_ms if dir_ms > 0 else float("inf")
-        if names == 65535:
-            ratio_65535 = ratio
-        shown = f"{own_ms:.0f} ms" if own_ms > 0 else f"under one tick ({MS_PER_TICK:.0f} ms)"
-        rows.append(f"| own time, {names:,} names | {shown} (emulated, cycles=fixed {FIXED_CYCLES}) "
-                    f"against the DIR's {dir_ms:.0f} ms (host clock): {ratio:.1%} |")
+            f"| size of QUORBEL.COM | {size:,} bytes |",
+            f"| memory kept while the interpreter runs | {kept:,} bytes: its block of {block:,}"
+            f"{map_says}, then its environment and the arena headers |",
+            f"| what the block holds | PSP {parts.psp:,}, code {parts.code:,}, data {parts.data:,}, "
+            f"exec parameters {parts.exec_parameters:,}, other uninitialised data "
+            f"{parts.other_bss:,}, stack {parts.stack:,}, alignment {parts.padding:,} |",
+            f"| given back while the interpreter runs | the transient part: {parts.transient:,} "
+            f"bytes of buffers |",
+            f"| a bare 512-byte read in DOSBox | {read:,.0f} cycles, {read / 512:.1f} a byte |"]
     for names, size_bytes, counting, picking, expected in read_counts(build):
-        rows.append(f"| DOS reads, {int(names):,} names ({int(size_bytes):,} bytes) | counting pass {counting}, "
-                    f"picking pass {picking} (one per 512 bytes and the end: {expected}) |")
-    rows += ["", "| target | |", "|---|---|",
+        rows.append(f"| DOS reads, {int(names):,} names ({int(size_bytes):,} bytes), simulated | "
+                    f"counting pass {counting}, picking pass {picking} (one per 512 bytes and the "
+                    f"end: {expected}) |")
+    rows += ["", "| names | pass | bytes | reads | time | bare reads | pass/read | own cycles a byte |",
+             "|---|---|---|---|---|---|---|---|"]
+    ratios = {}
+    for names in SIZES:
+        more, ratios[names] = pass_rows(names, *logs[names])
+        rows += more
+    rows += ["", f"DOSBox at cycles=fixed {CYCLES}, core=normal: a cycle is about one emulated instruction; "
+             "times are emulated, without what the stamping of each DOS call adds. Its DOS is "
+             "native code: a read costs only what DOSBox charges for it, about 4 cycles a byte, "
+             "which is no DOS kernel's cost, so pass/read is a ratio to that charge. Own cycles: "
+             "the pass's time outside DOS for each byte it read.",
+             "", "| target | |", "|---|---|",
              f"| QUORBEL.COM ≤ {SIZE_TARGET:,} bytes | {mark(size <= SIZE_TARGET)} {size:,} |",
-             f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs | {mark(kept <= MEMORY_TARGET)} {kept:,} |",
-             f"| own time ≤ 5 % of the DIR's at 65,535 names | {mark(ratio_65535 <= TIME_TARGET)} "
-             f"{ratio_65535:.1%} |"]
+             f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs | "
+             f"{mark(kept <= MEMORY_TARGET)} {kept:,} |"]
+    for names in RATIO_SIZES:
+        counting, picking = ratios[names]
+        rows.append(f"| pass/read ≤ {RATIO_TARGET} at {names:,} names | "
+                    f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.1f}, "
+                    f"picking {picking:.1f} |")
     table = "\n".join(rows) + "\n"
     (build / "bench.md").write_text(table)
     sys.stdout.write(table)

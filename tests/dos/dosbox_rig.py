@@ -11,7 +11,7 @@ from pathlib import Path
 from screen import Screen
 
 HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
-           "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM")
+           "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CALLTIME.COM", "READER.COM")
 STATUS_SUFFIX = ".ST"
 SCREEN_SUFFIX = ".SCR"
 
@@ -45,6 +45,8 @@ class Scenario:
     autoexec: list = field(default_factory=list)  # lines before `c:`; {c} is C:'s folder
     timeout: float = 60.0
     clear_screen: bool = True
+    cycles: str = "max"     # "fixed N" for emulated time that counts instructions
+    core: str = "auto"      # "normal" counts every instruction alike
 
 
 @dataclass
@@ -67,7 +69,7 @@ def write_conf(path: Path, drive_c: Path, scenario: Scenario) -> None:
     path.write_text("\n".join([
         "[sdl]", "fullscreen=false", "output=surface", "waitonerror=false",
         "[dosbox]", f"machine={scenario.machine}", "memsize=16",
-        "[cpu]", "core=auto", "cycles=max",
+        "[cpu]", f"core={scenario.core}", f"cycles={scenario.cycles}",
         "[mixer]", "nosound=true",
         "[sblaster]", "sbtype=none",
         "[gus]", "gus=false",

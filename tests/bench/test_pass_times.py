@@ -1,0 +1,99 @@
+"""pass_times: the passes found among the program's calls, and the stamping taken out of them."""
+
+import unittest
+
+import call_log
+import pass_times
+from fake_log import CHILD, HELPER, PROGRAM, FakeLog
+
+IN_CALL, PER_CALL = 3, 10      # the dry calls: between their stamps, and start to start
+DOS_READ, OWN = 40, 20         # a read's time in DOS; the program's time after each call
+
+
+def call(log, function, caller, dos, own, **registers):
+    """A stamped call: DOS's time plus the stamping's, then the caller's own time."""
+    return log.call(function, caller, dos + IN_CALL, own + PER_CALL - IN_CALL, **registers)
+
+
+def reads(log, caller, handle, sizes):
+    for size in sizes:
+        call(log, 0x3F, caller, DOS_READ, OWN, bx=handle, cx=512, ax=size)
+    return log
+
+
+def job_log(counting=(512, 512, 100, 0), picking=(512, 512), picking_end=0x4B, second_open=True):
+    """The job: the DIR's interpreter (reading on the same handle), the counting pass, the
+    picking pass and the copy command."""
+    log = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL).start(0x4B, HELPER).wait(9)
+    log.start(0x4B, PROGRAM).wait(9)
+    call(log, 0x3D, CHILD, 0, OWN, ax=5)
+    reads(log, CHILD, 5, (512, 0))
+    log.back(0x4B, PROGRAM).wait(9)
+    call(log, 0x3D, PROGRAM, 0, OWN, ax=2, carry=True)  # a failed open is no pass
+    call(log, 0x3D, PROGRAM, 0, OWN, ax=5)
+    reads(log, PROGRAM, 5, counting)
+    call(log, 0x3E, PROGRAM, 0, OWN, bx=5)
+    if second_open:
+        call(log, 0x3D, PROGRAM, 0, OWN, ax=5)
+        reads(log, PROGRAM, 5, picking)
+    call(log, picking_end, PROGRAM, 0, OWN, bx=5)
+    return call_log.parse(log.back(0x4B, HELPER).data())
+
+
+def reader_log(sizes=(512, 512, 512, 7, 0)):
+    log = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL).start(0x4B, HELPER).wait(9)
+    call(log, 0x3D, PROGRAM, 0, OWN, ax=5)
+    reads(log, PROGRAM, 5, sizes)
+    call(log, 0x3E, PROGRAM, 0, OWN, bx=5)
+    return call_log.parse(log.back(0x4B, HELPER).data())
+
+
+class Passes(unittest.TestCase):
+    def test_the_stamping_is_weighed_on_the_dry_calls(self):
+        stamp = pass_times.stamping(job_log())
+        self.assertEqual((stamp.per_call, stamp.in_call), (PER_CALL, IN_CALL))
+
+    def test_each_pass_holds_its_own_reads_and_its_time_without_the_stamping(self):
+        cases = {"the copy's exec ends the picking pass": 0x4B, "a close ends it": 0x3E}
+        for name, end in cases.items():
+            with self.subTest(name):
+                log = job_log(picking_end=end)
+                counting, picking = pass_times.passes(log)
+                self.assertEqual(([c.ax for c in counting.reads], counting.bytes), ([512, 512, 100, 0], 1124))
+                self.assertEqual(([c.ax for c in picking.reads], picking.bytes), ([512, 512], 1024))
+                self.assertEqual(counting.time, OWN + 4 * (DOS_READ + OWN))
+                self.assertEqual(picking.time, OWN + 2 * (DOS_READ + OWN))
+                self.assertEqual(pass_times.in_dos(counting, log), 4 * DOS_READ)
+
+    def test_bare_reads_of_as_many_reads_as_a_pass(self):
+        log = reader_log()
+        for wanted in (0, 1, 3, 5):
+            with self.subTest(wanted=wanted):
+                bare = pass_times.bare_reads(log, wanted)
+                self.assertEqual(len(bare.reads), wanted)
+                self.assertEqual(bare.time, OWN + wanted * (DOS_READ + OWN))
+
+    def test_a_read_costs_what_dos_took_for_a_full_one(self):
+        self.assertEqual(pass_times.read_cost(reader_log((512, 512, 512, 7, 0))), DOS_READ)
+
+
+class Refused(unittest.TestCase):
+    CASES = {
+        "one open": lambda: pass_times.passes(job_log(second_open=False)),
+        "a picking pass ended by another open": lambda: pass_times.passes(job_log(picking_end=0x3D)),
+        "a reader with too few reads": lambda: pass_times.bare_reads(reader_log(), 6),
+        "a reader with no full read": lambda: pass_times.read_cost(reader_log((100, 0))),
+        "no dry calls": lambda: pass_times.stamping(call_log.parse(
+            call(FakeLog(), 0x3D, PROGRAM, 0, OWN, ax=5).data())),
+        "no call of the program": lambda: pass_times.passes(call_log.parse(
+            FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL).data())),
+    }
+
+    def test_each_log_without_what_a_figure_needs_is_refused(self):
+        for name, figure in self.CASES.items():
+            with self.subTest(name), self.assertRaises(ValueError):
+                figure()
+
+
+if __name__ == "__main__":
+    unittest.main()
