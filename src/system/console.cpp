@@ -70,7 +70,14 @@ void next_row() {
     }
 }
 
+// Column 1 of the next row, the visible cursor moved there; in a graphics mode the BIOS teletype's
+// own line end.
 void line_end() {
+    if (!display.text) {
+        dos::teletype('\r', display.page, 0);
+        dos::teletype('\n', display.page, 0);
+        return;
+    }
     next_row();
     place_cursor();
 }
@@ -81,19 +88,10 @@ void first_write() {
     if (display.text && row > last_text_row()) next_row();
 }
 
-// A graphics mode shows no text cells: its lines go through the BIOS, in the foreground colour.
-void teletype_byte(uint8_t c) {
-    uint8_t colour = attribute & 15;  // bit 7 would draw with XOR there, not blink
-    if (c == '\r' || c == '\n') {
-        dos::teletype('\r', display.page, colour);
-        c = '\n';
-    }
-    dos::teletype(c, display.page, colour);
-}
-
-void put_byte(uint8_t c) {
-    if (!display.text) return teletype_byte(c);
-    if (c == '\r' || c == '\n') return line_end();
+// A character at the console's cursor in the current colours. A graphics mode shows no text cells:
+// there it goes through the BIOS in the foreground colour (bit 7 would draw with XOR, not blink).
+void put_char(uint8_t c) {
+    if (!display.text) return dos::teletype(c, display.page, attribute & 15);
     if (column >= display.columns) next_row();
     uint16_t cell_index = static_cast<uint16_t>(row * display.columns + column);
     dos::put_cell(display.segment, static_cast<uint16_t>(display.page_start + cell_index * 2),
@@ -107,18 +105,6 @@ void write_out(const char* bytes, uint16_t count) {
     dos::write_stdout(bytes, count);
     Failure dropped;
     critical_failure(dropped);
-}
-
-void write_plain(const char* text, uint16_t length) {
-    uint16_t run = 0;
-    for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        write_out(text + run, static_cast<uint16_t>(i - run));
-        write_out("\r\n", 2);
-        run = static_cast<uint16_t>(i + 1);
-    }
-    write_out(text + run, static_cast<uint16_t>(length - run));
-    write_out("\r\n", 2);
 }
 
 // The console's own mode, rows and page, after a command changed them; the screen is cleared. The
@@ -155,14 +141,26 @@ void start() {
 
 void set_colour(uint8_t colour) { attribute = static_cast<uint8_t>((colour & 15) | (colour & 16) << 3); }
 
+// On the console each byte goes to the screen; redirected, each run of bytes between line ends is
+// written at once. A CR or LF inside the text ends a row like the line end does.
 void print_line(const char* text, uint16_t length) {
-    if (!stdout_is_console) return write_plain(text, length);
-    if (!written) first_write();
-    for (uint16_t i = 0; i < length; ++i) put_byte(static_cast<uint8_t>(text[i]));
-    if (display.text)
-        line_end();
-    else
-        teletype_byte('\n');
+    if (stdout_is_console && !written) first_write();
+    const char* end = text + length;
+    const char* run = text;
+    for (const char* p = text;; ++p) {
+        if (p == end || *p == '\r' || *p == '\n') {
+            if (stdout_is_console) {
+                line_end();
+            } else {
+                write_out(run, static_cast<uint16_t>(p - run));
+                write_out("\r\n", 2);
+            }
+            if (p == end) return;
+            run = p + 1;
+        } else if (stdout_is_console) {
+            put_char(static_cast<uint8_t>(*p));
+        }
+    }
 }
 
 void report_line_end() {
@@ -182,8 +180,7 @@ void show_cursor_for_command() {
 void check_display() {
     dos::VideoState state = dos::video_state();
     if (dos::equipment_byte() != display.equipment) {
-        dos::set_equipment_byte(display.equipment);
-        display.segment = text_segment(display.mode);  // the adapter as the console's mode needs it
+        dos::set_equipment_byte(display.equipment);  // the adapter as the console's mode needs it
         set_up_display();
     } else if (state.mode != display.mode || state.columns != display.columns || rows_now() != display.rows) {
         set_up_display();
