@@ -31,25 +31,21 @@ void put_line_end() {
     console::report_line_end();
 }
 
-void put_hex4(uint16_t value) {
-    for (int shift = 12; shift >= 0; shift -= 4) dos::direct_console_out("0123456789ABCDEF"[(value >> shift) & 15]);
+// SSSS:OOOO, in upper-case hexadecimal with leading zeros.
+void put_address(uint32_t address) {
+    for (int8_t shift = 28; shift >= 0; shift = static_cast<int8_t>(shift - 4)) {
+        dos::direct_console_out("0123456789ABCDEF"[(address >> shift) & 15]);
+        if (shift == 16) dos::direct_console_out(':');
+    }
 }
 
-void full_report(Failure f, const void* return_address) {
-    put_line_end();
-    put_text(failure_text(f));
-    put_text(" in line No line number in module QUORBEL  at address ");
-    put_hex4(dos::code_segment());
-    dos::direct_console_out(':');
-    put_hex4(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address)));
-    put_line_end();
-}
+volatile uint16_t countdown;  // volatile: the pause must not be optimised away
 
 void key_prompt() {
     put_line_end();
     put_text("Hit any key to return to system");
-    for (volatile int pass = 200; pass > 0; --pass)
-        for (volatile int count = 1000; count > 0; --count) {
+    for (uint8_t pass = 200; pass > 0; --pass)
+        for (countdown = 1000; countdown > 0; countdown = static_cast<uint16_t>(countdown - 1)) {
         }
     dos::flush_and_read_key();  // type-ahead discarded first
     dos::flush_keys();          // the second code of a two-code key
@@ -58,28 +54,30 @@ void key_prompt() {
 
 }  // namespace
 
+// Caught: the clean-up. Reported: the bare text while the program is set up, the short report for
+// a memory-chain failure, the full report with its place for any other.
 void fail(Failure f, const void* return_address) {
-    if (!armed) {  // still setting up: the bare text
-        put_text(failure_text(f));
-        system_state::restore_vectors();
-        dos::end_program(255);
-    }
-    if (is_memory_chain(f)) {
-        put_line_end();
-        put_text(failure_text(f));
-        put_line_end();
-        release_files();
-        system_state::restore_vectors();
-        dos::end_program(255);
-    }
-    if (!handler_running) {
+    bool full = armed && !is_memory_chain(f);
+    if (full && !handler_running) {
         handler_running = true;
         __builtin_longjmp(target, 1);
     }
-    full_report(f, return_address);
-    release_files();
-    if (console::stdin_is_console && console::stdout_is_console) key_prompt();
-    system_state::restore_cursor_break_and_vectors();
+    if (armed) put_line_end();
+    put_text(failure_text(f));
+    if (full) {
+        put_text(" in line No line number in module QUORBEL  at address ");
+        put_address(uint32_t{dos::code_segment()} << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address)));
+    }
+    if (armed) {
+        put_line_end();
+        release_files();
+    }
+    if (full) {
+        if (console::stdin_is_console && console::stdout_is_console) key_prompt();
+        system_state::restore_cursor_break_and_vectors();
+    } else {
+        system_state::restore_vectors();
+    }
     dos::end_program(255);
 }
 

@@ -1,19 +1,12 @@
-// The BIOS services of the seam: int 10h video, the BIOS data area and text video memory.
+// The BIOS services of the seam: int 10h video, the BIOS data area and text video memory. Each
+// wrapper loads its function number inside the asm and only the registers its service reads. BP
+// is saved around every call: some BIOSes destroy it when the screen scrolls (06h, and 0Eh at the
+// bottom row) or the mode is set. The services answer only where the wrapper says; 03h also
+// zeroes AX on some BIOSes, and 1130h answers in ES:BP as well.
 #include "system/services.h"
 
 namespace dos {
 namespace {
-
-// One int 10h call, BP saved around it (some BIOSes change it on scrolling): every register in
-// and out, for the services that answer in BX, CX or DX or may change them (mode set, font load).
-inline void int10_regs(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)::"memory");
-}
-
-// The services that change nothing but AX.
-inline void int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(bx), "c"(cx), "d"(dx) : "memory");
-}
 
 // A byte or word of the BIOS data area at 0040:offset.
 template <typename T>
@@ -26,53 +19,71 @@ inline T bios_data(uint16_t offset) {
 }  // namespace
 
 VideoState video_state() {
-    uint16_t ax = 0x0F00, bx = 0, cx = 0, dx = 0;  // AL mode, AH columns, BH page
-    int10_regs(ax, bx, cx, dx);
+    uint16_t ax, bx;  // 0Fh: AL mode, AH columns, BH page
+    asm volatile("pushl %%ebp\n\tmovb $0x0F, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax), "=b"(bx));
     return {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8), static_cast<uint8_t>(bx >> 8)};
 }
 
 uint8_t text_rows() {
-    uint16_t ax = 0x1130, bx = 0, cx = 0, dx = 0;  // DL rows - 1; unchanged where the BIOS does not answer
-    asm volatile("pushl %%ebp\n\tpushw %%es\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)::"memory");
-    return dx & 0xFF ? static_cast<uint8_t>(dx + 1) : 0;
+    uint16_t ax, bx = 0, cx, dx = 0;  // 1130h, BH=0: DL rows - 1, CX bytes a character, ES:BP the font
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw $0x1130, %%ax\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
+                 : "=a"(ax), "+b"(bx), "=c"(cx), "+d"(dx));
+    return dx & 0xFF ? static_cast<uint8_t>(dx + 1) : 0;  // DL unchanged where the BIOS does not answer
 }
 
 void set_video_mode(uint8_t mode) {
-    uint16_t ax = mode, bx = 0, cx = 0, dx = 0;
-    int10_regs(ax, bx, cx, dx);
+    uint16_t ax = mode;  // 00h: AL the mode; BX, CX, DX taken as changed, as some BIOSes do
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
 }
 
 void load_font(uint8_t font) {
-    uint16_t ax = static_cast<uint16_t>(0x1100 | font), bx = 0, cx = 0, dx = 0;  // BL = 0: font block 0
-    int10_regs(ax, bx, cx, dx);
+    uint16_t ax = static_cast<uint16_t>(0x1100 | font);  // 11h, BL=0: font block 0; it sets the mode again
+    asm volatile("pushl %%ebp\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
 }
 
-void select_350_lines() { int10(0x1201, 0x30); }
+void select_350_lines() {
+    uint16_t ax;  // 12h, BL=30h, AL=1: AL 12h where the BIOS has it
+    asm volatile("pushl %%ebp\n\tmovw $0x1201, %%ax\n\tmovb $0x30, %%bl\n\tint $0x10\n\tpopl %%ebp"
+                 : "=a"(ax)::"bx", "memory");
+}
 
-// Reads AL, BH and BL only; BP saved, since a BIOS whose scroll destroys it does so when a line end
-// scrolls the screen here too.
 void teletype(uint8_t c, uint8_t page, uint8_t colour) {
-    uint16_t ax = static_cast<uint16_t>(0x0E00 | c);
+    uint16_t ax = static_cast<uint16_t>(0x0E00 | c);  // 0Eh: AL the character, BH the page, BL the colour
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(static_cast<uint16_t>(page << 8 | colour)) : "memory");
 }
 
-void set_page(uint8_t page) { int10(static_cast<uint16_t>(0x0500 | page)); }
+void set_page(uint8_t page) {
+    uint16_t ax = static_cast<uint16_t>(0x0500 | page);  // 05h: AL the page
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"memory");
+}
 
 Cursor cursor(uint8_t page) {
-    uint16_t ax = 0x0300, bx = static_cast<uint16_t>(page << 8), cx = 0, dx = 0;  // CX shape, DH row, DL column
-    int10_regs(ax, bx, cx, dx);
+    uint16_t ax, cx, dx;  // 03h, BH the page: CX the shape, DH row, DL column
+    asm volatile("pushl %%ebp\n\tmovb $0x03, %%ah\n\tint $0x10\n\tpopl %%ebp"
+                 : "=a"(ax), "=c"(cx), "=d"(dx)
+                 : "b"(static_cast<uint16_t>(page << 8)));
     return {cx, static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx)};
 }
 
-void set_cursor_shape(uint16_t shape) { int10(0x0100, 0, shape); }
+void set_cursor_shape(uint16_t shape) {
+    uint16_t ax;  // 01h: CH start line, CL end line
+    asm volatile("pushl %%ebp\n\tmovb $0x01, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax) : "c"(shape) : "memory");
+}
 
 void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    int10(0x0200, static_cast<uint16_t>(page << 8), 0, static_cast<uint16_t>(row << 8 | column));
+    uint16_t ax;  // 02h: BH the page, DH row, DL column
+    asm volatile("pushl %%ebp\n\tmovb $0x02, %%ah\n\tint $0x10\n\tpopl %%ebp"
+                 : "=a"(ax)
+                 : "b"(static_cast<uint16_t>(page << 8)), "d"(static_cast<uint16_t>(row << 8 | column))
+                 : "memory");
 }
 
 void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
-    int10(0x0601, static_cast<uint16_t>(attribute << 8), 0, static_cast<uint16_t>(bottom_row << 8 | right_column));
+    uint16_t ax;  // 06h, AL=1: one row; BH the blank row's attribute, CX=0 the top left, DX the bottom right
+    asm volatile("pushl %%ebp\n\tmovw $0x0601, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
+                 : "=a"(ax)
+                 : "b"(static_cast<uint16_t>(attribute << 8)), "d"(static_cast<uint16_t>(bottom_row << 8 | right_column))
+                 : "cx", "memory");
 }
 
 uint8_t equipment_byte() { return bios_data<uint8_t>(0x10); }

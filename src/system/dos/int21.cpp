@@ -1,6 +1,9 @@
-// The DOS services of the seam: int 21h wrappers and the program segment prefix.
+// The DOS services of the seam: int 21h wrappers and the program segment prefix. Each wrapper
+// loads its function number inside the asm, a 16-bit move, and only the registers its service
+// reads; it declares every register the service returns or destroys, on DOS 2 as well (the
+// interrupt lists: 59h destroys CL, DX, SI, DI, BP, DS and ES; 4Bh on DOS 2 every register, see
+// dos_exec; 30h answers in BX and CX; 36h in AX to DX; the others keep all but what they answer).
 #include "system/services.h"
-
 
 extern "C" {
 extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
@@ -18,29 +21,39 @@ __attribute__((regparm(3))) uint32_t dos_exec(const char* path, const void* bloc
 namespace dos {
 namespace {
 
-// One int 21h call: carry and AX out, DS = ES = the program's segment. The services called this
-// way keep every register but AX; each form loads only the registers its services read.
-inline Result int21(uint16_t ax) {
+// One int 21h call with AX = Function: carry and AX out, DS = ES = the program's segment.
+template <uint16_t Function>
+inline Result int21() {
+    uint16_t ax;
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry)::"memory");
+    asm volatile("movw %2, %%ax\n\tint $0x21" : "=a"(ax), "=@ccc"(carry) : "i"(Function) : "memory");
     return {carry, ax};
 }
 
-inline Result int21_dx(uint16_t ax, uint16_t dx) {
+template <uint16_t Function>
+inline Result int21_dx(uint16_t dx) {
+    uint16_t ax;
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "d"(dx) : "memory");
+    asm volatile("movw %2, %%ax\n\tint $0x21" : "=a"(ax), "=@ccc"(carry) : "i"(Function), "d"(dx) : "memory");
     return {carry, ax};
 }
 
-inline Result int21_bx(uint16_t ax, uint16_t bx) {
+template <uint16_t Function>
+inline Result int21_bx(uint16_t bx) {
+    uint16_t ax;
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(bx) : "memory");
+    asm volatile("movw %2, %%ax\n\tint $0x21" : "=a"(ax), "=@ccc"(carry) : "i"(Function), "b"(bx) : "memory");
     return {carry, ax};
 }
 
-inline Result int21_bcd(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+template <uint16_t Function>
+inline Result int21_bcd(uint16_t bx, uint16_t cx, uint16_t dx) {
+    uint16_t ax;
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(bx), "c"(cx), "d"(dx) : "memory");
+    asm volatile("movw %2, %%ax\n\tint $0x21"
+                 : "=a"(ax), "=@ccc"(carry)
+                 : "i"(Function), "b"(bx), "c"(cx), "d"(dx)
+                 : "memory");
     return {carry, ax};
 }
 
@@ -79,73 +92,84 @@ uint16_t resident_paragraphs() {
 uint16_t version() { return static_cast<uint16_t>(dos_version << 8 | dos_version >> 8); }
 
 Result device_info(uint16_t handle) {
-    uint16_t ax = 0x4400, dx = 0;
+    uint16_t ax, dx;  // 4400h: DX the device information; AX destroyed
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(carry) : "b"(handle));
+    asm volatile("movw $0x4400, %%ax\n\tint $0x21" : "=a"(ax), "=d"(dx), "=@ccc"(carry) : "b"(handle));
     return {carry, carry ? ax : dx};
 }
 
-void write_stdout(const char* bytes, uint16_t count) { int21_bcd(0x4000, 1, count, offset_of(bytes)); }
+void write_stdout(const char* bytes, uint16_t count) {
+    uint16_t ax;  // 40h on handle 1: AX the bytes written
+    asm volatile("movw $0x4000, %%ax\n\tmovw $1, %%bx\n\tint $0x21"
+                 : "=a"(ax)
+                 : "c"(count), "d"(offset_of(bytes))
+                 : "bx", "memory");
+}
 
-void direct_console_out(uint8_t c) { int21_dx(0x0600, c); }
+void direct_console_out(uint8_t c) { int21_dx<0x0600>(c); }  // AL the character
 
-uint8_t flush_and_read_key() { return static_cast<uint8_t>(int21(0x0C07).value); }
+uint8_t flush_and_read_key() { return static_cast<uint8_t>(int21<0x0C07>().value); }
 
-void flush_keys() { int21(0x0C00); }
+void flush_keys() { int21<0x0C00>(); }
 
 Time time_of_day() {
-    uint16_t ax = 0x2C00, cx, dx;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx));  // CH:CL hours:minutes, DH:DL s:1/100
+    uint16_t ax, cx, dx;  // CH:CL hours:minutes, DH:DL seconds:hundredths
+    asm volatile("movb $0x2C, %%ah\n\tint $0x21" : "=a"(ax), "=c"(cx), "=d"(dx));
     return {static_cast<uint8_t>(cx >> 8), static_cast<uint8_t>(cx), static_cast<uint8_t>(dx >> 8),
             static_cast<uint8_t>(dx)};
 }
 
-uint8_t current_drive() { return static_cast<uint8_t>(int21(0x1900).value); }
+uint8_t current_drive() { return static_cast<uint8_t>(int21<0x1900>().value); }
 
 bool drive_present(uint8_t drive) {
-    uint16_t ax = 0x3600, bx, cx, dx = drive;  // AX=FFFFh: invalid drive
-    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx));
+    uint16_t ax, bx, cx, dx = drive;  // 36h: AX=FFFFh an invalid drive; BX, CX, DX the free space
+    asm volatile("movb $0x36, %%ah\n\tint $0x21" : "=a"(ax), "=b"(bx), "=c"(cx), "+d"(dx));
     return ax != 0xFFFF;
 }
 
 Result current_directory(uint8_t drive, char* into64) {
-    Result r;
-    uint16_t ax = 0x4700;
-    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(r.failed) : "d"(uint16_t{drive}), "S"(into64) : "memory");
-    r.value = ax;
-    return r;
+    uint16_t ax;  // 47h: DS:SI the 64-byte buffer; AX 0100h (DOS 5) or the error
+    bool carry;
+    asm volatile("movb $0x47, %%ah\n\tint $0x21"
+                 : "=a"(ax), "=@ccc"(carry)
+                 : "d"(uint16_t{drive}), "S"(into64)
+                 : "memory");
+    return {carry, ax};
 }
 
-Result open_read(const char* path) { return int21_dx(0x3D00, offset_of(path)); }
+Result open_read(const char* path) { return int21_dx<0x3D00>(offset_of(path)); }
 
-Result read(uint16_t handle, uint8_t* into, uint16_t count) { return int21_bcd(0x3F00, handle, count, offset_of(into)); }
+Result read(uint16_t handle, uint8_t* into, uint16_t count) {
+    return int21_bcd<0x3F00>(handle, count, offset_of(into));
+}
 
-Result close(uint16_t handle) { return int21_bx(0x3E00, handle); }
+Result close(uint16_t handle) { return int21_bx<0x3E00>(handle); }
 
 Result find_first(const char* path, uint16_t attributes, FindData* into) {
-    int21_dx(0x1A00, offset_of(into));  // the disk transfer area
-    return int21_bcd(0x4E00, 0, attributes, offset_of(path));
+    int21_dx<0x1A00>(offset_of(into));  // the disk transfer area
+    return int21_bcd<0x4E00>(0, attributes, offset_of(path));
 }
 
-Result remove(const char* path) { return int21_dx(0x4100, offset_of(path)); }
+Result remove(const char* path) { return int21_dx<0x4100>(offset_of(path)); }
 
 uint16_t extended_error() {
-    uint16_t ax = 0x5900, bx = 0, cx, dx;  // BX, CH answers; CL, DX, SI, DI, BP, DS, ES destroyed
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%esi\n\tpushl %%edi\n\tpushl %%ebp\n\tint $0x21\n\t"
+    uint16_t ax, bx, cx, dx;  // BX, CH answers; CL, DX, SI, DI, BP, DS, ES destroyed
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tpushl %%esi\n\tpushl %%edi\n\tpushl %%ebp\n\t"
+                 "movw $0x5900, %%ax\n\txorw %%bx, %%bx\n\tint $0x21\n\t"
                  "popl %%ebp\n\tpopl %%edi\n\tpopl %%esi\n\tpopw %%es\n\tpopw %%ds"
-                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx));
+                 : "=a"(ax), "=b"(bx), "=c"(cx), "=d"(dx));
     return ax;
 }
 
 ResizeResult resize(uint16_t paragraphs) {
-    uint16_t ax = 0x4A00, bx = paragraphs;  // ES = the program's segment, which is also its PSP
+    uint16_t ax, bx = paragraphs;  // ES = the program's segment, which is also its PSP
     bool carry;
-    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(carry)::"memory");
+    asm volatile("movb $0x4A, %%ah\n\tint $0x21" : "=a"(ax), "+b"(bx), "=@ccc"(carry)::"memory");
     return {carry, ax, bx};  // on error 8, BX is the largest block DOS could give
 }
 
 const char* parse_name(const char* text, uint8_t option, Fcb* into) {
-    uint16_t ax = static_cast<uint16_t>(0x2900 | option);
+    uint16_t ax = static_cast<uint16_t>(0x2900 | option);  // AL the result; SI past the name
     uint32_t si = offset_of(text), di = offset_of(into);
     asm volatile("int $0x21" : "+a"(ax), "+S"(si), "+D"(di)::"memory");
     return reinterpret_cast<const char*>(si & 0xFFFF);
@@ -160,21 +184,21 @@ Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* f
 }
 
 bool break_checking() {
-    uint16_t ax = 0x3300, dx;
-    asm volatile("int $0x21" : "+a"(ax), "=d"(dx));
+    uint16_t ax, dx;  // 3300h: DL the setting
+    asm volatile("movw $0x3300, %%ax\n\tint $0x21" : "=a"(ax), "=d"(dx));
     return (dx & 0xFF) != 0;
 }
 
-void set_break_checking(bool on) { int21_dx(0x3301, on); }
+void set_break_checking(bool on) { int21_dx<0x3301>(on); }
 
 FarPtr vector(uint8_t number) {
-    uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, es;
+    uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, es;  // 35h: ES:BX the vector
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es" : "+a"(ax), "=r"(es), "=b"(bx));
     return uint32_t{es} << 16 | bx;
 }
 
 void set_vector(uint8_t number, FarPtr handler) {
-    uint16_t ax = static_cast<uint16_t>(0x2500 | number);
+    uint16_t ax = static_cast<uint16_t>(0x2500 | number);  // 25h: DS:DX the handler
     asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
                  : "+a"(ax)
                  : "r"(static_cast<uint16_t>(handler >> 16)), "d"(static_cast<uint16_t>(handler))
@@ -186,10 +210,10 @@ FarPtr own_handler(uint8_t number) {
     return uint32_t{code_segment()} << 16 | offset_of(reinterpret_cast<const void*>(handler));
 }
 
-void disk_reset() { int21(0x0D00); }
+void disk_reset() { int21<0x0D00>(); }
 
 void end_program(uint8_t status) {
-    int21(static_cast<uint16_t>(0x4C00 | status));
+    asm volatile("movb $0x4C, %%ah\n\tint $0x21" ::"a"(status));
     __builtin_unreachable();
 }
 
