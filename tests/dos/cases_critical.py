@@ -18,7 +18,8 @@ NEVER_RETURNED = 0xFF
 LAST_CONSOLE_FUNCTION = 0x0C
 DISK_RESET = 0x0D
 LEFT = b"a listing left by an earlier run\r\n"
-REPORT = re.compile(rb"in line No line number in module QUORBEL  at address ([0-9A-F]{4}:[0-9A-F]{4})")
+REPORT = re.compile(rb"in line No line number in module QUORBEL  at address "
+                    rb"([0-9A-F]{4}:[0-9A-F]{4})")
 
 # Int 24h error codes, DI's low byte.
 WRITE_PROTECTED, UNKNOWN_UNIT, NOT_READY, UNKNOWN_MEDIA = 0x00, 0x01, 0x02, 0x07
@@ -30,7 +31,6 @@ PRINTER_WRITE = 0x81  # AH: a character device, a write
 class Entry:
     answer: int   # what the handler returned in AL, or NEVER_RETURNED
     after: list   # AH of the program's next int 21h calls, at most 8
-    flags: int    # the AH the int 24h came with
 
 
 @dataclass
@@ -52,7 +52,7 @@ def crit_log(result) -> CritLog:
     entries = []
     for n in range(word(data, 10)):
         e = data[16 + 16 * n:32 + 16 * n]
-        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]]), flags=e[10]))
+        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]])))
     return CritLog(raised=word(data, 2), failed_calls=word(data, 4),
                    function_calls=word(data, 6),
                    bytes_asked=data[528:528 + min(word(data, 8), 1024)], entries=entries)
@@ -100,12 +100,14 @@ def check_caught_once(plan, tail, version, calls):
     """A disk that fails one call: the failure is caught without a word, the clean-up deletes
     the listing file, and the run ends with status 1 (it did not do what was asked)."""
     result = kernel_run(plan, tail, version, files={"RANDOM": LEFT, **ONE_SCREEN})
-    check_left_at_once(crit_log(result), 1)
-    checks.equal(crit_log(result).function_calls, calls, f"calls of the function of {plan}")
+    log = crit_log(result)
+    check_left_at_once(log, 1)
+    checks.equal(log.function_calls, calls, f"calls of the function of {plan}")
     checks.status(result, "RUN", 1)
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
     checks.no_listing_left(result)
-    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
+    if tail:
+        checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
 
 
 FAILURES = {

@@ -17,9 +17,8 @@
 # words at these offsets: at 0 "CK"; at 2 the int 24h raised; at 4 the calls that met one; at 6
 # the calls of function FN; at 8 the bytes the failed writes asked for; at 10 the entries kept.
 # From offset 16, 32 entries of 16 bytes, one for each int 24h: the handler's answer (FFh: it
-# never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls,
-# and at entry offset 10 the AH given with the int 24h. From offset 528, at most 1024 of the
-# bytes that the failed writes asked for.
+# never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls.
+# From offset 528, at most 1024 of the bytes that the failed writes asked for.
 
     .code16
     .text
@@ -208,8 +207,6 @@ new_entry:
     addw $log+16, %bx
     movw %bx, %cs:entry
     movb $0xFF, %cs:0(%bx)      # no answer yet
-    movb %cs:flags, %al
-    movb %al, %cs:10(%bx)
 1:  ret
 
 # note_call: AH of a call of the program into the latest entry, while it has room.
