@@ -24,6 +24,7 @@ REPORT = re.compile(rb"in line No line number in module QUORBEL  at address "
 # Int 24h error codes, DI's low byte.
 WRITE_PROTECTED, UNKNOWN_UNIT, NOT_READY, UNKNOWN_MEDIA = 0x00, 0x01, 0x02, 0x07
 OUT_OF_PAPER, WRITE_FAULT, GENERAL_FAILURE = 0x09, 0x0A, 0x0C
+SHARING_VIOLATION, LOCK_VIOLATION = 0x0D, 0x0E  # DOS 3 on, named by the extended error
 PRINTER_WRITE = 0x81  # AH: a character device, a write
 
 
@@ -117,6 +118,9 @@ FAILURES = {
     "unknown_unit": (UNKNOWN_UNIT, b"Device unavailable"),
     "unknown_media": (UNKNOWN_MEDIA, b"Disk-media error"),
     "general_failure": (GENERAL_FAILURE, b"Device I/O error"),
+    # Told apart only by the extended error, read before a later call can change it.
+    "sharing_violation": (SHARING_VIOLATION, b"Permission denied"),
+    "lock_violation": (LOCK_VIOLATION, b"Permission denied"),
 }
 REPORTED = {
     **{f"{name}_dos_5_00": dict(failure=name, version="5 0") for name in FAILURES},

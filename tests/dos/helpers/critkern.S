@@ -12,6 +12,8 @@
 # returns into this kernel is answered the way some real kernels answer: Ignore carries the
 # service out; Retry and Fail raise the error again, up to 20 times more, and then carry the
 # service out all the same, so the caller sees no error at all; Abort ends the program (253).
+# From DOS 3 on, until the program makes a call that could change it (any but 30h and 59h), its
+# AH=59h gets the extended error of the last int 24h, 13h + CODE (20h a sharing violation).
 #
 # CRITKERN ends with PROGRAM's return code (254 when it cannot start) after writing C:\CRIT.LOG,
 # words at these offsets: at 0 "CK"; at 2 the int 24h raised; at 4 the calls that met one; at 6
@@ -58,6 +60,7 @@ main:
     movw $char_header, device_header
 3:  movb $0x30, %ah             # AH=30h: AL major, AH minor version
     int $0x21
+    movb %al, dos_major
     xchgb %al, %ah
     cmpw $0x030A, %ax           # Fail, Retry and Ignore allowed from 3.10 on
     jb 4f
@@ -125,7 +128,20 @@ dos:
 2:  popw %ax
     popw %bp
     call note_call
-    cmpb %cs:plan_function, %ah
+    cmpb $0x59, %ah
+    jne 5f
+    cmpb $0, %cs:extended_pending
+    je 6f
+    movb %cs:error_code, %al    # AX the extended error, BH its class (media), BL the action
+    addb $0x13, %al             # (abort), CH the locus (a block device)
+    xorb %ah, %ah
+    movw $0x0B04, %bx
+    movb $0x02, %ch
+    iret
+5:  cmpb $0x30, %ah             # the version changes nothing; any other call may
+    je 6f
+    movb $0, %cs:extended_pending
+6:  cmpb %cs:plan_function, %ah
     jne 4f
     cmpb $0x40, %ah             # writes: to handle 1 only, and with something to write
     jne 3f
@@ -198,7 +214,10 @@ raise:
 # program's next calls are noted in (entry: its offset, or 0). BX clobbered.
 new_entry:
     incw %cs:raised
-    movw $0, %cs:entry
+    cmpb $3, %cs:dos_major      # DOS 2 keeps no extended error
+    jb 2f
+    movb $1, %cs:extended_pending
+2:  movw $0, %cs:entry
     movw %cs:entries, %bx
     cmpw $entries_kept, %bx
     jae 1f
@@ -284,6 +303,10 @@ error_code:
 flags:
     .skip 1
 answer:
+    .skip 1
+dos_major:
+    .skip 1
+extended_pending:
     .skip 1
     .balign 2
 plan_call:
