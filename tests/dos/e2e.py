@@ -20,6 +20,9 @@ import cases_version       # noqa: E402,F401
 import cases_hostile       # noqa: E402,F401
 import cases_displays      # noqa: E402,F401
 import cases_bench         # noqa: E402,F401
+import cases_display_restore  # noqa: E402,F401
+import cases_critical      # noqa: E402,F401
+import cases_graphics      # noqa: E402,F401
 from registry import CASES  # noqa: E402
 
 

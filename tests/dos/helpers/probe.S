@@ -6,6 +6,8 @@
 #   L  for a DIR command, copies C:\LISTING.DAT to RANDOM instead of running the interpreter
 #   X  runs no interpreter
 #   N  for a command other than DIR, runs no interpreter (only the record is made)
+#   S  after the interpreter, before any mode set: 400 scan lines for the text modes (VGA), as
+#      a program that set its own mode may leave them
 #   A  after the interpreter: video mode 1 (40 columns)
 #   R  after the interpreter: 50 rows (the 8x8 font)
 #   P  after the interpreter: display page 1
@@ -116,7 +118,13 @@ main:
     jc 4f
     movb %al, return_code
 4:
-    movb $0x41, %al
+    movb $0x53, %al
+    call wanted
+    jne 9f
+    movw $0x1202, %ax           # AX=1202h BL=30h: 400 scan lines from the next mode set on
+    movb $0x30, %bl
+    int $0x10
+9:  movb $0x41, %al
     call wanted
     jne 5f
     movw $0x0001, %ax           # AH=00h set video mode 1

@@ -1,0 +1,334 @@
+# CRITKERN PLAN PROGRAM [TAIL]: runs PROGRAM with TAIL as a real DOS kernel would that meets a
+# critical error, which DOSBox never raises: its int 21h calls of one function fail with int 24h.
+# PLAN is FN:N:CODE[:AREA] or FN:N+:CODE[:AREA]: function FN (hex; for 40h only writes of at
+# least one byte to handle 1) fails on its N-th call (decimal), or with + on the N-th and every
+# later one, with error CODE (hex, DI's low byte). AREA (hex) gives AH's bit 7 (a character
+# device: BP:SI then names PRN) and bits 0-2 (write, disk area); from DOS 3.10 on bits 3-5 allow
+# Fail, Retry and Ignore as well.
+#
+# The int 24h comes as a kernel raises it: on the program's stack, above the IRET frame of its
+# int 21h, the program's ES DS BP DI SI DX CX BX AX (popped AX first), then AH the flags, AL the
+# drive (C:), DI the error code (its high byte not zero), BP:SI a device header. A handler that
+# returns into this kernel is answered the way some real kernels answer: Ignore carries the
+# service out; Retry and Fail raise the error again, up to 20 times more, and then carry the
+# service out all the same, so the caller sees no error at all; Abort ends the program (253).
+# From DOS 3 on, until the program makes a call that could change it (any but 30h and 59h), its
+# AH=59h gets the extended error of the last int 24h, 13h + CODE (20h a sharing violation).
+#
+# CRITKERN ends with PROGRAM's return code (254 when it cannot start) after writing C:\CRIT.LOG,
+# words at these offsets: at 0 "CK"; at 2 the int 24h raised; at 4 the calls that met one; at 6
+# the calls of function FN; at 8 the bytes the failed writes asked for; at 10 the entries kept.
+# From offset 16, 32 entries of 16 bytes, one for each int 24h: the handler's answer (FFh: it
+# never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls.
+# From offset 528, at most 1024 of the bytes that the failed writes asked for.
+
+    .code16
+    .text
+    .globl main
+main:
+    call skip_blanks            # the plan
+    call parse_hex
+    movb %al, plan_function
+    cmpb $0x3A, (%si)
+    jne give_up
+    incw %si
+    call parse_dec
+    movw %ax, plan_call
+    cmpb $0x2B, (%si)           # '+': from that call on
+    jne 1f
+    movb $1, plan_from_on
+    incw %si
+1:  cmpb $0x3A, (%si)
+    jne give_up
+    incw %si
+    call parse_hex
+    movb %al, error_code
+    cmpb $0x3A, (%si)
+    jne 2f
+    incw %si
+    call parse_hex
+    movb %al, flags
+2:  movw $path, %di
+    call next_word
+    jc give_up
+    movw $tail, %di
+    call child_tail
+
+    movw $block_header, device_header
+    testb $0x80, flags
+    jz 3f
+    movw $char_header, device_header
+3:  movb $0x30, %ah             # AH=30h: AL major, AH minor version
+    int $0x21
+    movb %al, dos_major
+    xchgb %al, %ah
+    cmpw $0x030A, %ax           # Fail, Retry and Ignore allowed from 3.10 on
+    jb 4f
+    orb $0x38, flags
+4:  movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
+    int $0x21
+    movw %bx, old_dos
+    movw %es, old_dos+2
+    pushw %ds
+    popw %es
+    movw $0x2521, %ax           # AX=2521h: the DOS vector to DS:DX
+    movw $dos, %dx
+    int $0x21
+
+    xorw %ax, %ax               # a copy of our environment
+    movw $path, %dx
+    movw $tail, %bx
+    call run_program
+    pushf
+    pushw %ax
+    pushw %ds
+    movw $0x2521, %ax
+    lds old_dos, %dx
+    int $0x21
+    popw %ds
+
+    movw $0x4B43, log+0         # "CK"
+    movb $0x3C, %ah             # AH=3Ch create the log
+    xorw %cx, %cx
+    movw $log_name, %dx
+    int $0x21
+    jc 5f
+    movw %ax, %bx
+    movb $0x40, %ah             # AH=40h write it whole
+    movw $log_size, %cx
+    movw $log, %dx
+    int $0x21
+    movb $0x3E, %ah
+    int $0x21
+5:  popw %ax
+    popf
+    jmp end_with_code
+
+# The DOS entry. Calls from anyone but the program (ourselves, the interpreter it starts) go
+# straight on to DOS; the program is the first caller from another segment than ours.
+dos:
+    pushw %bp
+    movw %sp, %bp
+    pushw %ax
+    movw 4(%bp), %ax            # the caller's CS, above its IP
+    cmpw %cs:program_cs, %ax
+    je 2f
+    cmpw $0, %cs:program_cs
+    jne 1f
+    pushw %bx
+    movw %cs, %bx
+    cmpw %bx, %ax
+    popw %bx
+    je 1f
+    movw %ax, %cs:program_cs
+    jmp 2f
+1:  popw %ax
+    popw %bp
+    ljmp *%cs:old_dos
+2:  popw %ax
+    popw %bp
+    call note_call
+    cmpb $0x59, %ah
+    jne 5f
+    cmpb $0, %cs:extended_pending
+    je 6f
+    movb %cs:error_code, %al    # AX the extended error, BH its class (media), BL the action
+    addb $0x13, %al             # (abort), CH the locus (a block device)
+    xorb %ah, %ah
+    movw $0x0B04, %bx
+    movb $0x02, %ch
+    iret
+5:  cmpb $0x30, %ah             # the version changes nothing; any other call may
+    je 6f
+    movb $0, %cs:extended_pending
+6:  cmpb %cs:plan_function, %ah
+    jne 4f
+    cmpb $0x40, %ah             # writes: to handle 1 only, and with something to write
+    jne 3f
+    cmpw $1, %bx
+    jne 4f
+    jcxz 4f
+3:  incw %cs:function_calls
+    pushw %ax
+    movw %cs:function_calls, %ax
+    cmpw %cs:plan_call, %ax
+    popw %ax
+    jb 4f
+    je fail_call
+    cmpb $0, %cs:plan_from_on
+    jne fail_call
+4:  ljmp *%cs:old_dos
+
+# This call meets the critical error.
+fail_call:
+    incw %cs:failed_calls
+    movw $0, %cs:retries
+    cmpb $0x40, %ah
+    jne raise
+    call note_bytes
+raise:
+    pushw %es                   # the program's registers, as a kernel keeps them
+    pushw %ds
+    pushw %bp
+    pushw %di
+    pushw %si
+    pushw %dx
+    pushw %cx
+    pushw %bx
+    pushw %ax
+    call new_entry
+    movb %cs:flags, %ah         # AH the flags, AL the drive
+    movb $2, %al
+    movb %cs:error_code, %bl
+    movb $0xA5, %bh             # DI: the error code in the low byte only
+    movw %bx, %di
+    movw %cs:device_header, %si
+    movw %cs, %bp
+    int $0x24
+    movb %al, %cs:answer
+    movw %cs:entry, %bx         # the answer of the entry just made, if it was kept
+    testw %bx, %bx
+    jz 1f
+    movb %al, %cs:(%bx)
+1:  popw %ax
+    popw %bx
+    popw %cx
+    popw %dx
+    popw %si
+    popw %di
+    popw %bp
+    popw %ds
+    popw %es
+    cmpb $0, %cs:answer         # Ignore: carried out
+    je 2f
+    cmpb $2, %cs:answer
+    je 3f
+    incw %cs:retries            # Retry and Fail: again, twenty times
+    cmpw $20, %cs:retries
+    jbe raise
+2:  ljmp *%cs:old_dos
+3:  movw $0x4CFD, %ax           # Abort: the program ends
+    ljmp *%cs:old_dos
+
+# new_entry: counts an int 24h and, while there is room, makes its entry the one that the
+# program's next calls are noted in (entry: its offset, or 0). BX clobbered.
+new_entry:
+    incw %cs:raised
+    cmpb $3, %cs:dos_major      # DOS 2 keeps no extended error
+    jb 2f
+    movb $1, %cs:extended_pending
+2:  movw $0, %cs:entry
+    movw %cs:entries, %bx
+    cmpw $entries_kept, %bx
+    jae 1f
+    incw %cs:entries
+    shlw $4, %bx
+    addw $log+16, %bx
+    movw %bx, %cs:entry
+    movb $0xFF, %cs:0(%bx)      # no answer yet
+1:  ret
+
+# note_call: AH of a call of the program into the latest entry, while it has room.
+note_call:
+    pushw %bx
+    pushw %ax
+    movw %cs:entry, %bx
+    testw %bx, %bx
+    jz 1f
+    movb %cs:1(%bx), %al        # AHs noted so far
+    cmpb $8, %al
+    jae 1f
+    incb %cs:1(%bx)
+    xorb %ah, %ah
+    addw %ax, %bx
+    popw %ax
+    pushw %ax
+    movb %ah, %cs:2(%bx)
+1:  popw %ax
+    popw %bx
+    ret
+
+# note_bytes: the CX bytes at DS:DX that a failed write asked for, while there is room.
+note_bytes:
+    pushf
+    pushw %ax
+    pushw %cx
+    pushw %si
+    pushw %di
+    pushw %es
+    cld
+    movw %cs:bytes_asked, %di
+    addw %cx, %cs:bytes_asked
+    movw $bytes_kept, %ax       # room left
+    subw %di, %ax
+    jbe 2f
+    cmpw %ax, %cx
+    jbe 1f
+    movw %ax, %cx
+1:  addw $log+528, %di
+    movw %dx, %si
+    pushw %cs
+    popw %es
+    rep movsb
+2:  popw %es
+    popw %di
+    popw %si
+    popw %cx
+    popw %ax
+    popf
+    ret
+
+    .set entries_kept, 32
+    .set bytes_kept, 1024
+    .set log_size, 528 + bytes_kept
+
+    .data
+log_name:
+    .asciz "C:\\CRIT.LOG"
+block_header:                   # a block device: attribute bit 15 clear, one unit
+    .word 0xFFFF, 0xFFFF, 0x0000, 0, 0
+    .byte 1
+    .skip 7
+char_header:                    # a character device: attribute bit 15 set, PRN
+    .word 0xFFFF, 0xFFFF, 0x8000, 0, 0
+    .ascii "PRN     "
+
+    .bss
+plan_function:
+    .skip 1
+plan_from_on:
+    .skip 1
+error_code:
+    .skip 1
+flags:
+    .skip 1
+answer:
+    .skip 1
+dos_major:
+    .skip 1
+extended_pending:
+    .skip 1
+    .balign 2
+plan_call:
+    .skip 2
+device_header:
+    .skip 2
+program_cs:
+    .skip 2
+retries:
+    .skip 2
+entry:
+    .skip 2
+old_dos:
+    .skip 4
+path:
+    .skip 128
+tail:
+    .skip 130
+log:                            # the counts live in its header
+    .skip log_size
+    .set raised, log+2
+    .set failed_calls, log+4
+    .set function_calls, log+6
+    .set bytes_asked, log+8
+    .set entries, log+10
