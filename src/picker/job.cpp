@@ -15,10 +15,10 @@ constexpr uint16_t counting_handle = 1, picking_handle = 2;
 // is done with before each command line runs.
 [[gnu::section(".transient")]] Line line;
 
-void append_text(CommandText& command, const char* text) {
+void append_text(const char* text) {
     uint16_t length = 0;
     while (text[length]) ++length;
-    append(command, {text, length});
+    append_command({text, length});
 }
 
 // Lines in the listing, plus one.
@@ -44,12 +44,11 @@ uint32_t pick_line(uint32_t count) {
 }
 
 bool run_job(Span source, Span output) {
-    static CommandText command;
-    command.length = 0;
-    append_text(command, "DIR ");
-    append(command, source);
-    append_text(command, "\\*.* /b>random");
-    run_command_line(command);
+    command_text.length = 0;
+    append_text("DIR ");
+    append_command(source);
+    append_text("\\*.* /b>random");
+    run_command_line();
 
     uint32_t picked = pick_line(count_lines());
 
@@ -58,18 +57,19 @@ bool run_job(Span source, Span output) {
     for (uint32_t i = 0; i < picked; ++i) listing::read_line(picking_handle, line);
     if (line.empty()) return false;
 
-    command.length = 0;
-    append_text(command, "copy ");
-    append(command, source);
-    append_text(command, "\\");
-    append(command, line.span());
-    append_text(command, " ");
-    append(command, output);
-    run_command_line(command);
+    command_text.length = 0;
+    append_text("copy ");
+    append_command(source);
+    append_text("\\");
+    append_command(line.span());
+    append_text(" ");
+    append_command(output);
+    run_command_line();
 
     console::print_line("", 0);
     console::set_colour(10);
-    command.bytes[0] = 'C';  // the confirmation is the copy command with a capital C
-    console::print_line(command.bytes, command.length);
+    char* confirmation = command_text.bytes();
+    confirmation[0] = 'C';  // the copy command with a capital C
+    console::print_line(confirmation, command_text.length);
     return true;
 }

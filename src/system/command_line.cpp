@@ -13,6 +13,7 @@ namespace {
 constexpr char comspec[] = "COMSPEC=";
 constexpr char default_interpreter[] = "\\COMMAND.COM";
 constexpr uint16_t environment_limit = 0x8000;  // a block that never ends is not read past 32 KB
+constexpr uint16_t path_capacity = 128;         // the longest path DOS takes, with its zero
 
 bool entry_is_comspec(uint16_t at) {
     for (uint16_t i = 0; i < 8; ++i)
@@ -25,46 +26,50 @@ uint16_t next_entry(uint16_t at) {
     return static_cast<uint16_t>(at + 1);
 }
 
-}  // namespace
-
-__attribute__((noinline)) void find_interpreter(char* path, uint16_t capacity) {
+// The interpreter: the first environment entry COMSPEC, else "\COMMAND.COM"; DOS reads the path
+// where it stands. A value longer than a DOS path can be fails with "Illegal function call".
+__attribute__((noinline)) dos::FarPtr find_interpreter() {
     for (uint16_t at = 0; at < environment_limit && dos::environment_byte(at) != 0; at = next_entry(at)) {
         if (!entry_is_comspec(at)) continue;
-        uint16_t length = 0;
-        for (at = static_cast<uint16_t>(at + 8); at < environment_limit; ++at, ++length) {
-            if (length == capacity) trap::fail_step(Failure::illegal_function_call);
-            if ((path[length] = static_cast<char>(dos::environment_byte(at))) == 0) return;
+        uint16_t value = static_cast<uint16_t>(at + 8);
+        for (at = value; at < environment_limit; ++at) {
+            if (at - value == path_capacity) trap::fail_step(Failure::illegal_function_call);
+            if (dos::environment_byte(at) == 0) return dos::environment_pointer(value);
         }
         break;
     }
-    for (uint16_t i = 0; i < sizeof default_interpreter; ++i) path[i] = default_interpreter[i];
+    return dos::program_pointer(default_interpreter);
 }
 
-void build_tail(const CommandText& command, uint8_t* tail) {
-    tail[0] = static_cast<uint8_t>(3 + command.length);
+}  // namespace
+
+CommandText command_text;
+
+__attribute__((noinline)) void append_command(Span bytes) {
+    if (bytes.length > CommandText::capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
+    for (uint16_t i = 0; i < bytes.length; ++i) command_text.bytes()[command_text.length + i] = bytes.bytes[i];
+    command_text.length = static_cast<uint16_t>(command_text.length + bytes.length);
+}
+
+__attribute__((noinline)) void run_command_line() {
+    static dos::Fcb fcbs[2];
+
+    char* tail = command_text.tail;
+    tail[0] = static_cast<char>(3 + command_text.length);
     tail[1] = '/';
     tail[2] = 'C';
     tail[3] = ' ';
-    for (uint16_t i = 0; i < command.length; ++i) tail[4 + i] = static_cast<uint8_t>(command.bytes[i]);
-    tail[4 + command.length] = '\r';
-}
-
-__attribute__((noinline)) void run_command_line(const CommandText& command) {
-    static uint8_t tail[129];
-    static char interpreter[128];
-    static dos::Fcb fcb1, fcb2;
-
-    build_tail(command, tail);
-    find_interpreter(interpreter, sizeof interpreter);
-    const char* text = reinterpret_cast<const char*>(tail + 4);
-    text = dos::parse_name(text, 1, &fcb1);  // the first skips leading separators
-    text = dos::parse_name(text, 0, &fcb1);
-    dos::parse_name(text, 0, &fcb2);
+    tail[4 + command_text.length] = '\r';
+    dos::FarPtr interpreter = find_interpreter();
+    // Three parses, each going on where the last stopped: the first skips leading separators, the
+    // first two fill the first block.
+    const char* text = command_text.bytes();
+    for (uint8_t parse = 0; parse < 3; ++parse) text = dos::parse_name(text, parse == 0, &fcbs[parse >> 1]);
 
     memory::give_back();
     system_state::restore_break_and_vectors();
     console::show_cursor_for_command();
-    dos::Result started = dos::exec(interpreter, tail, &fcb1, &fcb2);
+    dos::Result started = dos::exec(interpreter, reinterpret_cast<uint8_t*>(tail), &fcbs[0], &fcbs[1]);
     console::check_display();
     system_state::reinstall_handlers_break_off();
     memory::take_back();

@@ -74,8 +74,11 @@ Result remove(const char* path);           // 41h
 uint16_t extended_error();                 // 59h: AX
 ResizeResult resize(uint16_t paragraphs);  // 4Ah on the program's block
 const char* parse_name(const char* text, uint8_t option, Fcb* into);  // 29h: where it stopped
-// 4B00h with environment 0: the child gets a copy of the program's environment.
-Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2);
+// 4B00h with environment 0: the child gets a copy of the program's environment. The path is far:
+// it may stand in the environment block.
+Result exec(FarPtr path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2);
+FarPtr environment_pointer(uint16_t offset);  // environment:offset
+FarPtr program_pointer(const char* text);     // a text of the program's own
 bool break_checking();                     // 3300h
 void set_break_checking(bool on);          // 3301h
 FarPtr vector(uint8_t number);             // 35h

@@ -55,10 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.interpreter = [](sim::Machine&, const std::string&) {};
     bool returned = false;
     sim::RunResult r = sim::run_step(m, [&] {
-        static CommandText text;
-        text.length = 0;
-        append(text, {command.data(), static_cast<uint16_t>(command.size())});
-        run_command_line(text);
+        command_text.length = 0;
+        append_command({command.data(), static_cast<uint16_t>(command.size())});
+        run_command_line();
         returned = true;
     });
     require(!r.stopped, "the run stopped: " + r.why_stopped);

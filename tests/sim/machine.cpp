@@ -34,6 +34,18 @@ void Machine::set_environment(const std::vector<std::string>& entries) {
     environment.push_back(0);
 }
 
+std::string Machine::text_at(dos::FarPtr pointer) {
+    uint16_t segment = static_cast<uint16_t>(pointer >> 16), offset = static_cast<uint16_t>(pointer);
+    if (segment == code_segment && offset < program_texts.size()) return program_texts[offset];
+    if (segment != environment_segment || !has_environment) {
+        violations.push_back("a far pointer to neither the environment nor the program's texts");
+        return "";
+    }
+    std::string text;
+    for (size_t at = offset; at < environment.size() && environment[at]; ++at) text += static_cast<char>(environment[at]);
+    return text;
+}
+
 std::string Machine::output_bytes() const {
     std::string all;
     for (const Output& o : output) all += o.bytes;

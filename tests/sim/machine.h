@@ -81,6 +81,10 @@ public:
     bool has_environment = true;       // PSP:2Ch is not 0
     std::vector<uint8_t> environment;  // raw bytes; reads past them give 0
     void set_environment(const std::vector<std::string>& entries);  // each zero-ended, then an empty one
+    uint16_t environment_segment = 0x1E90;
+    std::vector<const char*> program_texts;  // what program_pointer was given, by the offset it answered
+    // The zero-ended text at a far pointer into the environment or the program's own texts.
+    std::string text_at(dos::FarPtr pointer);
     uint16_t code_segment = 0x1F2E;
     uint16_t image_paragraphs = 0x0230;
     uint16_t resident_paragraphs = 0x01E8;  // the image less its transient buffers

@@ -310,9 +310,23 @@ const char* parse_name(const char* text, uint8_t option, Fcb* into) {
     return sim::parse_file_name(text, option, into->bytes);
 }
 
-Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
-    auto fault = enter_dos("exec", path, CanFail::either);
+FarPtr environment_pointer(uint16_t offset) {
+    enter("environment_pointer", hex(offset));
+    return uint32_t{sim::current().environment_segment} << 16 | offset;
+}
+
+FarPtr program_pointer(const char* text) {
+    enter("program_pointer");
     Machine& m = sim::current();
+    m.program_texts.push_back(text);
+    return uint32_t{m.code_segment} << 16 | static_cast<uint16_t>(m.program_texts.size() - 1);
+}
+
+Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
+    Machine& m = sim::current();
+    std::string text_of_path = m.text_at(far_path);
+    const char* path = text_of_path.c_str();
+    auto fault = enter_dos("exec", path, CanFail::either);
     sim::ExecRecord r;
     r.call_number = m.faults.calls();
     r.path = path;

@@ -11,11 +11,10 @@ namespace {
 
 using sim::Fault;
 
-CommandText command_text(const std::string& s) {
-    CommandText c;
-    c.length = static_cast<uint16_t>(s.size());
-    std::memcpy(c.bytes, s.data(), s.size());
-    return c;
+void run_command_text(const std::string& s) {
+    command_text.length = static_cast<uint16_t>(s.size());
+    std::memcpy(command_text.bytes(), s.data(), s.size());
+    run_command_line();
 }
 
 // The FCBs the interpreter should get: three parses of the command text, each going on where the
@@ -76,7 +75,7 @@ class CommandLine : public test::ProgramTest {
 protected:
     void SetUp() override { m.keys.presses.assign(4, {' '}); }
     sim::RunResult run_command(const std::string& text) {
-        return step([text] { run_command_line(command_text(text)); });
+        return step([text] { run_command_text(text); });
     }
     std::string failure() const {
         std::vector<test::Report> reports = test::full_reports(report_output());
@@ -185,7 +184,7 @@ TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
     m.video.cursors[0] = {5, 9};
     sim::RunResult r = step([] {
         console::print_line("X", 1);
-        run_command_line(command_text("DIR"));
+        run_command_text("DIR");
     });
     EXPECT_EQ(r.status, -1);
     sim::Machine fresh;
@@ -280,7 +279,7 @@ TEST_P(StartRefused, FailsAfterEverythingIsTakenBack) {
     m.break_checking = true;
     sim::RunResult r = step([] {
         console::print_line("X", 1);
-        run_command_line(command_text("DIR"));
+        run_command_text("DIR");
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(failure(), GetParam().failure);

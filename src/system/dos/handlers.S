@@ -58,7 +58,8 @@ fault_handler:                  # int 00h and 04h, met only in the program's own
     addw $4, %sp
     calll cpu_fault             # does not return
 
-    # regparm(3): EAX the path, EDX the parameter block. Returns AX, carry in the high word.
+    # regparm(3): EAX the path's far pointer, EDX the parameter block. Returns AX, carry in the
+    # high word.
     .globl dos_exec
 dos_exec:
     pushl %ebp
@@ -70,6 +71,8 @@ dos_exec:
     movl %esp, %cs:saved_esp
     movw %dx, %bx               # ES:BX parameter block, DS:DX path
     movw %ax, %dx
+    shrl $16, %eax
+    movw %ax, %ds
     movw $0x4B00, %ax
     int $0x21
     movw %cs, %bx

@@ -15,7 +15,7 @@ extern uint16_t critical_extended;
 void break_handler();
 void critical_handler();
 void fault_handler();
-__attribute__((regparm(3))) uint32_t dos_exec(const char* path, const void* block);
+__attribute__((regparm(3))) uint32_t dos_exec(uint32_t path, const void* block);
 }
 
 namespace dos {
@@ -175,7 +175,13 @@ const char* parse_name(const char* text, uint8_t option, Fcb* into) {
     return reinterpret_cast<const char*>(si & 0xFFFF);
 }
 
-Result exec(const char* path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
+FarPtr environment_pointer(uint16_t offset) {
+    return uint32_t{*reinterpret_cast<uint16_t*>(psp + 0x2C)} << 16 | offset;
+}
+
+FarPtr program_pointer(const char* text) { return uint32_t{code_segment()} << 16 | offset_of(text); }
+
+Result exec(FarPtr path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
     static ExecBlock block;
     uint32_t segment = uint32_t{code_segment()} << 16;
     block = {0, segment | offset_of(tail), segment | offset_of(fcb1), segment | offset_of(fcb2)};
