@@ -13,20 +13,17 @@ set(DOS_CXX_FLAGS
 # makes build/NAME.COM, flat at 100h, and a map file of where its bytes go.
 function(add_dos_com name)
     cmake_parse_arguments(ARG "" "LINKER_SCRIPT;BUDGET" "SOURCES;INCLUDES" ${ARGN})
-    set(target ${name}.elf)
-    add_executable(${target} ${ARG_SOURCES})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${ARG_INCLUDES})
-    target_compile_options(${target} PRIVATE -m16 -march=i386
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${ARG_INCLUDES})
+    target_compile_options(${name} PRIVATE -m16 -march=i386
         $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>)
-    target_compile_definitions(${target} PRIVATE QUORBEL_DOS=1)
-    target_link_options(${target} PRIVATE
-        -m16 -march=i386 ${DOS_CXX_FLAGS} -nostdlib -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-undefined
+    # The C++ flags go to the link too: with -flto the code is generated there.
+    target_link_options(${name} PRIVATE
+        -m16 -march=i386 ${DOS_CXX_FLAGS} -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-undefined
         -Wl,-T,${ARG_LINKER_SCRIPT} -Wl,--defsym=size_budget=${ARG_BUDGET}
         -Wl,-Map,${CMAKE_BINARY_DIR}/${name}.map)
-    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${ARG_LINKER_SCRIPT}
-        OUTPUT_NAME ${name}.bin RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/elf)
-    # The linker script writes a flat binary; the ELF tools see it only as a file to copy.
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/elf/${name}.bin ${CMAKE_BINARY_DIR}/${name}.COM)
-    add_custom_target(${name} ALL DEPENDS ${target})
+    # The linker script writes the flat binary itself, so the linker's output is the .COM file.
+    # g++ links even a program of assembly sources alone, for the flags above.
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_LINKER_SCRIPT} LINKER_LANGUAGE CXX
+        SUFFIX .COM RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

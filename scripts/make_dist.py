@@ -1,9 +1,19 @@
 #!/usr/bin/env python3
-"""Makes the release: QUORBEL.ZIP (program, manual, FILE_ID.DIZ) and a 1.44 MB floppy image."""
+"""Makes the release: QUORBEL.ZIP (program, manual, FILE_ID.DIZ) and a 1.44 MB floppy image of the
+same files. Two runs on the same commit give the same bytes: every file is dated from the commit
+(or from SOURCE_DATE_EPOCH), in UTC, in a fixed order, with fixed attributes.
+
+    make_dist.py QUORBEL.COM DOCS-DIR OUT-DIR
+"""
 import os
 import subprocess
 import sys
 import tempfile
+import time
+import zipfile
+
+MS_DOS = 0              # the "made by" system of each zip member
+ARCHIVE_ATTRIBUTE = 0x20  # what DOS sets on a file it writes
 
 
 def dos_text(source, encoding):
@@ -13,29 +23,59 @@ def dos_text(source, encoding):
     return text.replace("\r\n", "\n").replace("\n", "\r\n").encode(encoding)
 
 
+def release_time(docs):
+    """Seconds since 1970 of the commit the release is made of."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    try:
+        done = subprocess.run(["git", "-C", docs, "log", "-1", "--format=%ct"], check=True,
+                              capture_output=True, text=True)
+    except (OSError, subprocess.CalledProcessError):
+        sys.exit("make_dist.py: no git commit to date the release from; set SOURCE_DATE_EPOCH")
+    return int(done.stdout)
+
+
+def write_zip(path, members, seconds):
+    date_time = time.gmtime(seconds)[:6]
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, data in members.items():
+            info = zipfile.ZipInfo(name, date_time)
+            info.create_system = MS_DOS
+            info.external_attr = ARCHIVE_ATTRIBUTE
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data, compresslevel=9)
+
+
+def write_image(path, files, seconds):
+    """A FAT12 1.44 MB floppy. mtools dates the label and the files from SOURCE_DATE_EPOCH, in the
+    time zone of TZ."""
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(seconds), TZ="UTC0")
+    serial = "%08X" % (seconds & 0xFFFFFFFF)  # DOS derives a serial number from the time, too
+    subprocess.run(["mformat", "-C", "-f", "1440", "-v", "QUORBEL", "-N", serial, "-i", path, "::"],
+                   check=True, env=env)
+    subprocess.run(["mcopy", "-i", path, *files, "::"], check=True, env=env)
+
+
 def main(com, docs, out):
-    os.makedirs(out, exist_ok=True)
-    with tempfile.TemporaryDirectory() as stage:
+    seconds = release_time(docs)
+    with open(com, "rb") as f:
         members = {
-            "QUORBEL.COM": open(com, "rb").read(),
+            "QUORBEL.COM": f.read(),
             "QUORBEL.TXT": dos_text(os.path.join(docs, "QUORBEL.TXT"), "cp437"),
             "FILE_ID.DIZ": dos_text(os.path.join(docs, "FILE_ID.DIZ"), "ascii"),
         }
-        paths = []
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as stage:
+        files = []
         for name, data in members.items():
-            path = os.path.join(stage, name)
-            with open(path, "wb") as f:
+            files.append(os.path.join(stage, name))
+            with open(files[-1], "wb") as f:
                 f.write(data)
-            paths.append(path)
-        archive = os.path.join(out, "QUORBEL.ZIP")
-        if os.path.exists(archive):
-            os.remove(archive)
-        subprocess.run(["zip", "-q", "-X", "-j", archive] + paths, check=True)
-        image = os.path.join(out, "QUORBEL.IMG")
-        if os.path.exists(image):
-            os.remove(image)
-        subprocess.run(["mformat", "-C", "-f", "1440", "-v", "QUORBEL", "-i", image, "::"], check=True)
-        subprocess.run(["mcopy", "-i", image] + paths + ["::"], check=True)
+        for name in ("QUORBEL.ZIP", "QUORBEL.IMG"):
+            if os.path.exists(os.path.join(out, name)):
+                os.remove(os.path.join(out, name))
+        write_zip(os.path.join(out, "QUORBEL.ZIP"), members, seconds)
+        write_image(os.path.join(out, "QUORBEL.IMG"), files, seconds)
 
 
 if __name__ == "__main__":

@@ -21,19 +21,37 @@ def _sgr(attribute, terminal):
     return "\x1b[" + ";".join(str(c) for c in codes) + "m"
 
 
-def terminal_text(cells, columns, rows):
-    """The screen as text for a modern terminal: UTF-8 characters and colour escapes."""
+def _blank(cell):
+    """A cell that shows nothing: a space (or NUL) on black, whatever its foreground."""
+    char, attribute = cell
+    return char in (0, 32) and attribute & 0x70 == 0
+
+
+def _used_length(row):
+    length = len(row)
+    while length and _blank(row[length - 1]):
+        length -= 1
+    return length
+
+
+def terminal_text(cells, columns, rows, full_screen=False):
+    """The screen as text for a modern terminal: UTF-8 characters and colour escapes. Unless the full
+    screen is asked for, blank cells at the end of a row and blank rows at the end are left out."""
+    grid = [cells[row * columns:(row + 1) * columns] for row in range(rows)]
+    if not full_screen:
+        grid = [row[:_used_length(row)] for row in grid]
+        while grid and not grid[-1]:
+            grid.pop()
     lines = []
-    for row in range(rows):
+    for row in grid:
         out, last = [], None
-        for column in range(columns):
-            char, attribute = cells[row * columns + column]
+        for char, attribute in row:
             if attribute != last:
                 out.append(_sgr(attribute, True))
                 last = attribute
             out.append(bytes([char if char >= 32 else 32]).decode("cp437"))
-        lines.append("".join(out) + "\x1b[0m")
-    return "\n".join(lines) + "\n"
+        lines.append("".join(out) + "\x1b[0m" if row else "")
+    return "".join(line + "\n" for line in lines)
 
 
 def ansi_file(cells, columns, rows):

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """Runs QUORBEL.COM in DOSBox on a folder of screens, shows the DOS screen it leaves in colour, draws
-it as a PNG, and names the screen that was copied.
+it as a PNG, and puts the screen it copied at the output name.
 
-    show_run.py BUILD-DIR SCREENS-DIR OUTPUT-FILE PNG-FILE
+    show_run.py [--full-screen] BUILD-DIR SCREENS-DIR OUTPUT-FILE PNG-FILE
+
+DOS upper-cases every name, so DOSBox copies into a scratch folder of its own, and only the file
+named OUTPUT-FILE is written from there: a folder shared with DOSBox would see LOGON.ANS overwritten
+when logon.ans was asked for.
 """
+import argparse
 import os
-import shutil
+import string
 import sys
+import tempfile
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing of a run lands in the source tree
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
@@ -16,53 +24,82 @@ sys.path.insert(0, str(HERE.parent.parent / "tests" / "dos"))
 import dosbox_rig  # noqa: E402
 import screen_picture  # noqa: E402
 
+DOS_NAME_CHARACTERS = set(string.ascii_uppercase + string.digits + "!#$%&'()-@^_`{}~")
 
-def dos_name(path: Path) -> str:
-    """The name as DOS will see it; DOSBox shows a long host name in a mangled 8.3 form."""
-    stem, dot, ext = path.name.partition(".")
-    if not (1 <= len(stem) <= 8 and len(ext) <= 3 and " " not in path.name):
-        sys.exit(f"{path.name}: give a DOS name, at most 8 characters, a dot and 3 more")
-    return path.name.upper()
+
+def dos_name(name: str) -> str:
+    """The 8.3 name DOS writes for a host name: the same in upper case. A name that DOS would write
+    differently (too long, a blank, a second dot) is refused rather than changed."""
+    upper = name.upper() if name.isascii() else ""
+    stem, dot, extension = upper.partition(".")
+    if not (1 <= len(stem) <= 8 and len(extension) <= 3 and (extension or not dot)
+            and set(stem + extension) <= DOS_NAME_CHARACTERS):
+        raise ValueError(f"{name}: give a DOS name, at most 8 letters or digits, a dot and 3 more")
+    return upper
 
 
 def cells_of(shown):
     return [(shown.cells[i], shown.cells[i + 1]) for i in range(0, len(shown.cells), 2)]
 
 
-def main(build, screens, output, png):
+def picked_png_name(png: str) -> str:
+    return png[:-4] + "-picked.png" if png.endswith(".png") else png + "-picked.png"
+
+
+def run(screens: Path, name: str):
+    """Runs QUORBEL D: E:\\NAME with D: the screens and E: a scratch folder; the DOSBox result and
+    what was copied to E:\\NAME, or None."""
+    with tempfile.TemporaryDirectory(prefix="quorbel-try-") as scratch:
+        copy = f"E:\\{name}"
+        result = dosbox_rig.run(dosbox_rig.Scenario(
+            batch=[f"QUORBEL D: {copy}", "call ST.BAT QUORBEL", "SCRDUMP AFTER.SCR",
+                   f"IF EXIST {copy} TYPE {copy}", f"IF EXIST {copy} SCRDUMP PICKED.SCR"],
+            autoexec=[f'mount d "{screens}"', f'mount e "{scratch}"']))
+        written = Path(scratch) / name
+        return result, written.read_bytes() if written.is_file() else None
+
+
+def main(build, screens, output, png, full_screen) -> int:
     screens, output = Path(screens).resolve(), Path(output).resolve()
     if not screens.is_dir():
-        sys.exit(f"{screens}: no such folder")
-    output.parent.mkdir(parents=True, exist_ok=True)
-    name = dos_name(output)
+        raise ValueError(f"{screens}: no such folder")
+    files = sorted(path for path in screens.iterdir() if path.is_file())
+    if not files:
+        raise ValueError(f"{screens}: no screens in this folder, so there is nothing to pick")
+    if output.is_dir():
+        raise ValueError(f"{output} is a folder: give the name of the file to copy to")
+    name = dos_name(output.name)
     os.environ["QUORBEL_BUILD_DIR"] = str(Path(build).resolve())
-    # C: is a scratch folder where the program runs (its listing file stays there), D: the
-    # screens, E: the folder of the output.
-    scenario = dosbox_rig.Scenario(
-        batch=["QUORBEL D: E:\\" + name, "SCRDUMP AFTER.SCR", "TYPE E:\\" + name, "SCRDUMP PICKED.SCR"],
-        autoexec=[f'mount d "{screens}"', f'mount e "{output.parent}"'],
-        clear_screen=True)
-    before = output.read_bytes() if output.exists() else None
-    result = dosbox_rig.run(scenario)
+
+    result, copied = run(screens, name)
     shown = result.screens["AFTER"]
-    sys.stdout.write(screen_picture.terminal_text(cells_of(shown), shown.columns, shown.rows))
+    sys.stdout.write(screen_picture.terminal_text(cells_of(shown), shown.columns, shown.rows,
+                                                  full_screen))
     screen_picture.write_png(cells_of(shown), shown.columns, shown.rows, png)
+    status = result.statuses["QUORBEL"]
+    if copied is None:
+        print(f"\nNothing was copied (Quorbel's exit status {status}); {output} is as it was.")
+        return 1
+    output.parent.mkdir(parents=True, exist_ok=True)
+    output.write_bytes(copied)
     picked = result.screens["PICKED"]
-    picked_png = png[:-4] + "-picked.png" if png.endswith(".png") else png + "-picked.png"
-    screen_picture.write_png(cells_of(picked), picked.columns, picked.rows, picked_png)
-    copied = output.read_bytes() if output.exists() else None
-    matches = [p.name for p in sorted(screens.iterdir()) if p.is_file() and p.read_bytes() == copied]
-    if copied is None or copied == before and not matches:
-        print(f"\nNothing was copied to {output}.")
-    else:
-        print(f"\nCopied {' or '.join(matches) or 'a screen'} to {output}.")
+    screen_picture.write_png(cells_of(picked), picked.columns, picked.rows, picked_png_name(png))
+    sources = [path.name for path in files if path.read_bytes() == copied]
+    where = str(output) if output.name == name else f"{output} (DOS wrote {name})"
+    print(f"\nCopied {' or '.join(sources) or 'a screen'} to {where}; Quorbel's exit status {status}.")
     print(f"The screen after the run is drawn in {png}, the copied screen as a caller sees it in "
-          f"{picked_png}.")
+          f"{picked_png_name(png)}.")
+    return 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
-        sys.exit(__doc__)
-    if not shutil.which("dosbox"):
-        sys.exit("dosbox is not installed")
-    main(*sys.argv[1:])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--full-screen", action="store_true",
+                        help="show all rows and columns, blank ones too")
+    for argument in ("build", "screens", "output", "png"):
+        parser.add_argument(argument)
+    options = parser.parse_args()
+    try:
+        sys.exit(main(options.build, options.screens, options.output, options.png, options.full_screen))
+    except (ValueError, AssertionError) as problem:  # the rig says what is missing as an AssertionError
+        sys.exit(str(problem))

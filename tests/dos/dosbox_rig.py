@@ -10,9 +10,7 @@ from pathlib import Path
 
 from screen import Screen
 
-HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
-           "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CALLTIME.COM", "READER.COM",
-           "CRITKERN.COM", "TTYLOG.COM")
+PROGRAM_LIST = "dos_programs.txt"  # written by tests/dos/CMakeLists.txt into the build folder
 STATUS_SUFFIX = ".ST"
 SCREEN_SUFFIX = ".SCR"
 
@@ -64,6 +62,27 @@ def build_dir() -> Path:
     return Path(os.environ["QUORBEL_BUILD_DIR"])
 
 
+def programs() -> list:
+    """QUORBEL.COM and every helper program: what the build's dos_programs target makes."""
+    listing = build_dir() / PROGRAM_LIST
+    if not listing.is_file():
+        raise AssertionError(f"{listing} is missing: configure the build folder with cmake")
+    paths = [Path(line) for line in listing.read_text().splitlines() if line]
+    unbuilt = [path.name for path in paths if not path.is_file()]
+    if unbuilt:
+        raise AssertionError(f"not built: {', '.join(unbuilt)}; "
+                             f"run cmake --build {build_dir()} --target dos_programs")
+    return paths
+
+
+def dosbox() -> str:
+    """The DOSBox the build found, or else the one on the PATH."""
+    program = os.environ.get("DOSBOX") or shutil.which("dosbox")
+    if not program:
+        raise AssertionError("dosbox not found: install it (Debian: dosbox), then configure again")
+    return program
+
+
 def write_conf(path: Path, drive_c: Path, scenario: Scenario) -> None:
     more = [line.format(c=drive_c) for line in scenario.autoexec]
     autoexec = [f"mount c {drive_c}", *more, "c:", "call RUN.BAT", "exit"]
@@ -81,9 +100,8 @@ def write_conf(path: Path, drive_c: Path, scenario: Scenario) -> None:
 
 
 def fill_drive(drive_c: Path, scenario: Scenario) -> None:
-    build = build_dir()
-    for name in ("QUORBEL.COM", *HELPERS):
-        shutil.copy(build / name, drive_c / name)
+    for program in programs():
+        shutil.copy(program, drive_c / program.name)
     (drive_c / "ST.BAT").write_bytes(status_batch())
     for folder in scenario.dirs:
         (drive_c / folder).mkdir(parents=True, exist_ok=True)
@@ -131,7 +149,7 @@ def run_in(work: Path, scenario: Scenario) -> Result:
     env = dict(os.environ, HOME=str(home), SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     start = time.monotonic()
     try:
-        done = subprocess.run([os.environ.get("DOSBOX", "dosbox"), "-conf", str(conf), "-exit"],
+        done = subprocess.run([dosbox(), "-conf", str(conf), "-exit"],
                               env=env, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=scenario.timeout)
     except subprocess.TimeoutExpired as expired:
