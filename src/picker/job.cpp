@@ -24,14 +24,14 @@ void append_text(const char* text) {
 // Lines in the listing, plus one.
 uint32_t count_lines() {
     listing::open(counting_handle, listing_name);
-    uint32_t count = 1;
-    while (!listing::at_end(counting_handle)) {
-        listing::read_line(counting_handle, line);
-        ++count;
-    }
+    uint32_t count = 1 + listing::count_lines(counting_handle);
     listing::close(counting_handle);
     return count;
 }
+
+// A line longer than the bytes held cannot fit a command text either: its join fails on its
+// length before a byte is copied.
+static_assert(sizeof Line::bytes >= CommandText::capacity, "a line's bytes hold every line a command can take");
 
 }  // namespace
 
@@ -54,14 +54,14 @@ bool run_job(Span source, Span output) {
 
     line.length = 0;
     listing::open(picking_handle, listing_name);
-    for (uint32_t i = 0; i < picked; ++i) listing::read_line(picking_handle, line);
+    listing::read_lines(picking_handle, picked, line);
     if (line.empty()) return false;
 
     command_text.length = 0;
     append_text("copy ");
     append_command(source);
     append_text("\\");
-    append_command(line.span());
+    append_command({line.bytes, line.length});
     append_text(" ");
     append_command(output);
     run_command_line();

@@ -3,20 +3,26 @@
 #pragma once
 #include "system/text.h"
 
-// A line as read: its full length counts, up to 32,767 bytes, while the buffer keeps what a
-// command line could ever use. A longer line fails any join before a byte is copied.
-using Line = Text<128>;
+// A line as read: its whole length, up to 32,767 bytes, apart from the bytes held, which are its
+// first ones, as many as a command line could ever use.
+struct Line {
+    uint16_t length;
+    char bytes[128];
+
+    bool empty() const { return length == 0; }
+};
 
 namespace listing {
 
 // Opens an existing file for sequential input, read only, under a handle number 1 to 255.
 void open(uint16_t number, const char* name);
 
-// True when nothing but a 1Ah (and what follows it) remains before the end of the file.
-bool at_end(uint16_t number);
+// The lines from here to the end of the content (the physical end, or a 1Ah): the counting pass.
+uint32_t count_lines(uint16_t number);
 
-// The next line, without its CR or CR LF.
-void read_line(uint16_t number, Line& line);
+// The next count lines, each without its CR or CR LF; the last is kept in line. A line read after
+// the content has ended fails with "Input past end of file".
+void read_lines(uint16_t number, uint32_t count, Line& line);
 
 // Closes the handle if it is open; a closed number is passed over.
 void close(uint16_t number);

@@ -64,12 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool at_end_after_all = false, finished = false;
     sim::RunResult r = sim::run_step(m, [&] {
         listing::open(1, "random");  // the counting pass
-        count = 1;
-        while (!listing::at_end(1)) {
-            listing::read_line(1, line);
-            counted.push_back(seen(line));
-            ++count;
-        }
+        count = 1 + listing::count_lines(1);
         listing::close(1);
         reads = m.faults.count("read");
 
@@ -77,13 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         picked = pick_line(count);
         line.length = 0;
         listing::open(2, "random");
-        for (uint32_t i = 0; i < picked; ++i) listing::read_line(2, line);
+        listing::read_lines(2, picked, line);
         picked_line = seen(line);
         listing::close(2);
 
-        listing::open(2, "random");  // the longest picking pass: every line
-        for (uint32_t i = 1; i < count; ++i) listing::read_line(2, line);
-        at_end_after_all = listing::at_end(2);
+        listing::open(2, "random");  // every line read on its own, to its end
+        for (uint32_t i = 1; i < count; ++i) {
+            listing::read_lines(2, 1, line);
+            counted.push_back(seen(line));
+        }
+        at_end_after_all = listing::count_lines(2) == 0;
         listing::close(2);
         finished = true;
     });
@@ -93,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (too_long < lines.size()) {
         require(r.status == 255 && report_text(m) == "Illegal function call",
                 "a line of " + std::to_string(lines[too_long].size()) + " bytes read without \"Illegal function call\"");
-        require(counted.size() == too_long, "the lines before the long one are " + std::to_string(too_long) +
-                                                 ", the counting pass read " + std::to_string(counted.size()));
+        require(count == 0, "the counting pass went on past the line of " + std::to_string(lines[too_long].size()) +
+                                " bytes");
         return 0;
     }
     require(finished && r.status == -1, "the passes failed with \"" + report_text(m) + "\"");

@@ -53,10 +53,7 @@ TEST_P(ListingRefusal, BecomesItsFailure) {
     m.faults.fail_service(c.service, 1, c.fault);
     sim::RunResult r = step([] {
         listing::open(1, "random");
-        while (!listing::at_end(1)) {
-            static Line line;
-            listing::read_line(1, line);
-        }
+        listing::count_lines(1);
         listing::close(1);
     });
     EXPECT_EQ(r.status, 255);
@@ -130,8 +127,7 @@ TEST_F(ListingOpen, ReadingPastTheEndIsInputPastEndOfFile) {
     EXPECT_EQ(failure_of([] {
                   static Line line;
                   listing::open(2, "random");
-                  listing::read_line(2, line);
-                  listing::read_line(2, line);
+                  listing::read_lines(2, 2, line);
               }),
               "Input past end of file");
 }
@@ -139,7 +135,7 @@ TEST_F(ListingOpen, ReadingPastTheEndIsInputPastEndOfFile) {
 TEST_F(ListingOpen, ReadingAClosedNumberIsBadFileNameOrNumber) {
     EXPECT_EQ(failure_of([] {
                   static Line line;
-                  listing::read_line(2, line);
+                  listing::read_lines(2, 1, line);
               }),
               "Bad file name or number");
 }

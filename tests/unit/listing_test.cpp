@@ -59,42 +59,67 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
     m.files.add_file("C:\\RANDOM", c.bytes);
     std::vector<std::string> kept;
     std::vector<size_t> lengths;
+    uint32_t counted = 0, counting_reads = 0, left_after_all = 0;
     sim::RunResult r = step([&] {
         static Line line;
-        listing::open(1, "random");
-        while (!listing::at_end(1)) {
-            listing::read_line(1, line);
+        listing::open(1, "random");  // the counting pass
+        counted = listing::count_lines(1);
+        listing::close(1);
+        counting_reads = m.faults.count("read");
+        listing::open(2, "random");  // every line read on its own, as the picking pass reads its last
+        for (uint32_t i = 0; i < counted; ++i) {
+            listing::read_lines(2, 1, line);
             kept.emplace_back(line.bytes, line.length < sizeof line.bytes ? line.length : sizeof line.bytes);
             lengths.push_back(line.length);
         }
-        listing::close(1);
+        left_after_all = listing::count_lines(2);
+        listing::close(2);
     });
     EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(counted, c.lines.size());
+    EXPECT_EQ(left_after_all, 0u);
     ASSERT_EQ(kept.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
         EXPECT_EQ(lengths[i], c.lines[i].size()) << "line " << i;
         EXPECT_EQ(kept[i], c.lines[i].substr(0, sizeof(Line::bytes))) << "line " << i;
     }
-    std::vector<std::string> reads = test::arguments_of(m, "read");
-    EXPECT_EQ(reads.size(), reads_for(c.bytes));
-    for (const std::string& a : reads) EXPECT_EQ(a, "0005 512");
+    EXPECT_EQ(counting_reads, reads_for(c.bytes));
+    for (const std::string& a : test::arguments_of(m, "read")) EXPECT_EQ(a, "0005 512");
     EXPECT_TRUE(m.files.handles.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Counted or read, a line over 32,767 bytes fails; one of 32,767 does not.
 TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
-    m.files.add_file("C:\\RANDOM", line_of('L', 32768) + "\r\n");
-    sim::RunResult r = step([] {
-        static Line line;
-        listing::open(1, "random");
-        listing::read_line(1, line);
-    });
-    EXPECT_EQ(r.status, 255);
-    std::vector<test::Report> reports = test::full_reports(report_output());
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].failure, "Illegal function call");
+    const std::function<void()> passes[] = {
+        [] {
+            listing::open(1, "random");
+            listing::count_lines(1);
+        },
+        [] {
+            static Line line;
+            listing::open(1, "random");
+            listing::read_lines(1, 2, line);
+        },
+    };
+    for (const auto& pass : passes) {
+        for (size_t length : {32767u, 32768u}) {
+            m = sim::Machine();
+            SetUp();
+            m.files.add_file("C:\\RANDOM", "A\r\n" + line_of('L', length) + "\r\n");
+            sim::RunResult r = step(pass);
+            if (length == 32767) {
+                EXPECT_EQ(r.status, -1);
+                continue;
+            }
+            EXPECT_EQ(r.status, 255);
+            std::vector<test::Report> reports = test::full_reports(report_output());
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].failure, "Illegal function call");
+        }
+    }
 }
 
 TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
@@ -103,11 +128,10 @@ TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
     sim::RunResult r = step([&] {
         static Line line;
         listing::open(1, "random");
-        listing::read_line(1, line);
-        listing::read_line(1, line);
+        listing::read_lines(1, 2, line);
         listing::close(1);
         listing::open(2, "random");
-        listing::read_line(2, line);
+        listing::read_lines(2, 1, line);
         lines.emplace_back(line.bytes, line.length);
     });
     EXPECT_EQ(r.status, -1);
