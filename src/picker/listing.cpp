@@ -118,14 +118,12 @@ uint32_t pass_over(uint32_t limit) {
 }
 
 Failure open_failure(uint16_t error) {
-    Failure failure;
-    if (critical_failure(failure)) return failure;
-    switch (error) {
-    case 3: return Failure::path_not_found;
-    case 4: return Failure::too_many_files;
-    case 5: return sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error;
-    default: return Failure::file_not_found;
-    }
+    Failure refusal = error == 3   ? Failure::path_not_found
+                      : error == 4 ? Failure::too_many_files
+                      : error != 5 ? Failure::file_not_found
+                      : sharing_conflict() ? Failure::permission_denied
+                                           : Failure::path_file_access_error;
+    return critical_or(refusal);
 }
 
 }  // namespace

@@ -48,10 +48,7 @@ __attribute__((noinline)) bool random_file_found(const char* path) {
 __attribute__((noinline)) void delete_random(const char* path) {
     if (listing::any_open()) trap::fail_step(Failure::file_already_open);
     dos::Result r = dos::remove(path);
-    if (!r.failed) return;
-    Failure failure;
-    if (critical_failure(failure)) trap::fail_step(failure);
-    trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
+    if (r.failed) trap::fail_step(critical_or(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found));
 }
 
 [[noreturn]] void clean_up() {

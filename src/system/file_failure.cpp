@@ -37,11 +37,14 @@ bool critical_failure(Failure& failure) {
     return true;
 }
 
+Failure critical_or(Failure otherwise) {
+    Failure failure;
+    return critical_failure(failure) ? failure : otherwise;
+}
+
 // Asked right after the refused service: any later DOS call may change the extended error.
 bool sharing_conflict() { return dos::version() >= 0x0300 && conflict(dos::extended_error()); }
 
 Failure read_failure() {
-    Failure failure;
-    if (critical_failure(failure)) return failure;
-    return sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error;
+    return critical_or(sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error);
 }

@@ -7,6 +7,9 @@
 // write-protected disk the disk buffers are reset first.
 bool critical_failure(Failure& failure);
 
+// The failure of a critical error met, if there was one; else the one given.
+Failure critical_or(Failure otherwise);
+
 // DOS 3 and later: the extended error names a sharing or lock violation.
 bool sharing_conflict();
 

@@ -20,10 +20,8 @@ __attribute__((noinline)) const char* full_path(const char* name) {
     path[0] = static_cast<char>('A' + drive);
     path[1] = ':';
     path[2] = '\\';
-    if (dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3).failed) {
-        critical_failure(failure);
-        trap::fail_step(failure);
-    }
+    if (dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3).failed)
+        trap::fail_step(critical_or(Failure::device_unavailable));
     char* end = path + 3;
     while (*end) ++end;
     if (end != path + 3) *end++ = '\\';

@@ -34,7 +34,8 @@ void put_line_end() {
 // SSSS:OOOO, in upper-case hexadecimal with leading zeros.
 void put_address(uint32_t address) {
     for (int8_t shift = 28; shift >= 0; shift = static_cast<int8_t>(shift - 4)) {
-        dos::direct_console_out("0123456789ABCDEF"[(address >> shift) & 15]);
+        uint8_t digit = static_cast<uint8_t>(address >> shift & 15);
+        dos::direct_console_out(static_cast<uint8_t>(digit < 10 ? '0' + digit : 'A' - 10 + digit));
         if (shift == 16) dos::direct_console_out(':');
     }
 }
