@@ -179,10 +179,9 @@ void show_cursor_for_command() {
 
 void check_display() {
     dos::VideoState state = dos::video_state();
-    if (dos::equipment_byte() != display.equipment) {
-        dos::set_equipment_byte(display.equipment);  // the adapter as the console's mode needs it
-        set_up_display();
-    } else if (state.mode != display.mode || state.columns != display.columns || rows_now() != display.rows) {
+    bool adapter_changed = dos::equipment_byte() != display.equipment;
+    if (adapter_changed) dos::set_equipment_byte(display.equipment);  // the adapter the console's mode needs
+    if (adapter_changed || state.mode != display.mode || state.columns != display.columns || rows_now() != display.rows) {
         set_up_display();
     } else if (state.page != display.page) {
         dos::set_page(display.page);

@@ -5,22 +5,26 @@
 
 namespace {
 
-// Int 24h error codes, in the low byte of what the handler recorded.
-constexpr uint8_t write_protected = 0x00, unknown_unit = 0x01, not_ready = 0x02, unknown_media = 0x07,
-                  write_fault = 0x0A;
+// The int 24h code of a write-protected disk, in the low byte of what the handler recorded.
+constexpr uint8_t write_protected = 0x00;
 
 // DOS 3 and later name a sharing or lock violation in the extended error; DOS 2 has none.
 bool conflict(uint16_t extended) { return dos::version() >= 0x0300 && (extended == 0x20 || extended == 0x21); }
 
+// The failures of the int 24h codes 00h to 0Ah; every later code is a device I/O error.
+constexpr Failure failure_by_code[] = {
+    Failure::permission_denied,   // 00h write-protected
+    Failure::device_unavailable,  // 01h unknown unit
+    Failure::disk_not_ready,      // 02h
+    Failure::device_io_error,     Failure::device_io_error, Failure::device_io_error, Failure::device_io_error,
+    Failure::disk_media_error,    // 07h unknown media
+    Failure::device_io_error,     Failure::device_io_error,
+    Failure::device_fault,        // 0Ah write fault
+};
+
 Failure failure_of_critical(uint8_t code) {
-    if (conflict(dos::critical_extended_error()) || code == write_protected) return Failure::permission_denied;
-    switch (code) {
-    case unknown_unit: return Failure::device_unavailable;
-    case write_fault: return Failure::device_fault;
-    case not_ready: return Failure::disk_not_ready;
-    case unknown_media: return Failure::disk_media_error;
-    default: return Failure::device_io_error;
-    }
+    if (conflict(dos::critical_extended_error())) return Failure::permission_denied;
+    return code < sizeof failure_by_code ? failure_by_code[code] : Failure::device_io_error;
 }
 
 }  // namespace
