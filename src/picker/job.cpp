@@ -5,6 +5,7 @@
 #include "picker/random.h"
 #include "system/command_line.h"
 #include "system/console.h"
+#include "system/sections.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
 // The line just read; the counting pass does not look at it, the picking pass keeps the last. It
 // is done with before each command line runs.
-[[gnu::section(".transient")]] Line line;
+TRANSIENT Line line;
 
 void append_text(const char* text) {
     uint16_t length = 0;

@@ -8,6 +8,7 @@
 #include "system/full_path.h"
 #include "system/services.h"
 #include "system/trap.h"
+#include "system/sections.h"
 
 namespace listing {
 namespace {
@@ -22,7 +23,7 @@ uint16_t dos_handle;
 bool more_data;
 uint16_t valid, position;
 // The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
-[[gnu::section(".transient")]] uint8_t buffer[buffer_size + 1];
+TRANSIENT uint8_t buffer[buffer_size + 1];
 
 void check_open(uint16_t number) {
     if (open_number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);

@@ -12,6 +12,7 @@
 #include "system/services.h"
 #include "system/system_state.h"
 #include "system/trap.h"
+#include "system/sections.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr uint8_t not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
 
 // An ordinary file "random" in the current directory; finding none is no failure.
 __attribute__((noinline)) bool random_file_found(const char* path) {
-    static dos::FindData found;
+    TRANSIENT static dos::FindData found;
     if (!dos::find_first(path, 0, &found).failed) return (found.attribute & not_ordinary) == 0;
     Failure failure;
     if (critical_failure(failure)) trap::fail_step(failure);
@@ -72,7 +73,7 @@ void main_sequence() {
         print_empty();
         random_generator::seed(dos::time_of_day());
 
-        static TailText tail;
+        AFTER_START static TailText tail;
         Span source, output;
         read_command_tail(tail);
         if (tail.empty()) {
@@ -95,9 +96,8 @@ void main_sequence() {
     clean_up();
 }
 
-void program_start() {
+START_UP void program_start() {
     memory::shrink_at_start();
     console::start();
     system_state::install_handlers_break_off();
-    main_sequence();
 }

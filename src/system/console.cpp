@@ -3,6 +3,7 @@
 
 #include "system/file_failure.h"
 #include "system/services.h"
+#include "system/sections.h"
 
 namespace console {
 
@@ -127,7 +128,7 @@ void set_up_display() {
 
 }  // namespace
 
-void start() {
+START_UP void start() {
     written = cursor_changed = false;
     attribute = 7;
     stdin_is_console = is_console(0);

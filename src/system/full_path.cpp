@@ -4,6 +4,7 @@
 #include "system/file_failure.h"
 #include "system/services.h"
 #include "system/trap.h"
+#include "system/sections.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 }  // namespace
 
 __attribute__((noinline)) const char* full_path(const char* name) {
-    static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];  // drive, directory, the 8.3 name
+    TRANSIENT static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];  // drive, directory, the 8.3 name
     uint8_t drive = dos::current_drive();
     bool present = dos::drive_present(static_cast<uint8_t>(drive + 1));
     Failure failure = Failure::device_unavailable;

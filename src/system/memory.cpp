@@ -3,6 +3,7 @@
 
 #include "system/services.h"
 #include "system/trap.h"
+#include "system/sections.h"
 
 namespace memory {
 namespace {
@@ -31,7 +32,7 @@ __attribute__((noinline)) void hold_whole_image() {
 
 }  // namespace
 
-void shrink_at_start() {
+START_UP void shrink_at_start() {
     resize(dos::image_paragraphs(), Failure::memory_arena_error);
     hold_whole_image();
 }

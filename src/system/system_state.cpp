@@ -3,6 +3,7 @@
 
 #include "system/console.h"
 #include "system/services.h"
+#include "system/sections.h"
 
 namespace system_state {
 namespace {
@@ -27,7 +28,7 @@ void keep_break_setting() {
 
 }  // namespace
 
-void install_handlers_break_off() {
+START_UP void install_handlers_break_off() {
     dos::set_vector(0x23, dos::own_handler(0x23));
     keep_break_setting();
     install_handlers();

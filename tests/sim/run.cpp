@@ -53,7 +53,10 @@ RunResult run(Machine& m, const std::function<void()>& body) {
 RunResult run_program(Machine& m) {
     reset_program();
     m.faults.restart();
-    return run(m, [] { program_start(); });
+    return run(m, [] {
+        program_start();
+        main_sequence();
+    });
 }
 
 RunResult run_step(Machine& m, const std::function<void()>& step) {

@@ -1,4 +1,9 @@
-/* QUORBEL.COM: one flat segment loaded at 100h behind the program segment prefix. */
+/* QUORBEL.COM: one flat segment loaded at 100h behind the program segment prefix.
+
+   In memory: the resident code and data; the start-up code, which the data first used after
+   start-up overlays once it has run; .bss; the stack; and the transient buffers, which hold
+   nothing while a command line runs and are given back to DOS for that time. The file ends with
+   the start-up code. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
@@ -8,22 +13,28 @@ SECTIONS
 {
     psp = 0;
     . = 0x100;
-    .text : { *(.start) *(.text .text.*) }
+    .entry : { *(.entry) }
+    .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
+    .start_up : { start_up_begin = .; *(.start_up) start_up_end = .; }
     image_file_end = .;
+    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(.bss.after_start) after_start_end = .; }
+    . = MAX(start_up_end, after_start_end);
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
     . = ALIGN(4);
     stack_bottom = .;
     . += stack_size;
     stack_top = .;
     resident_end = .;
-    /* Buffers that hold nothing while a command line runs: given back to DOS for that time. */
     .transient (NOLOAD) : { *(.transient .transient.*) }
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }
 }
+
+/* Start-up code that used the after-start data would run over itself. */
+NOCROSSREFS(.start_up .after_start)
 
 ASSERT(image_file_end - 0x100 <= size_budget, "QUORBEL.COM is over its size budget")
 ASSERT(image_end <= 0xFFF0, "the program does not fit in one segment")

@@ -1,11 +1,16 @@
 # Start-up in plain 8086 instructions: the DOS version test, the CPU test, a block that holds the
 # whole image, then the stack inside the image, .bss cleared, and the C++ start-up entered with a
-# 32-bit call (g++ -m16 returns with retl).
+# 32-bit call (g++ -m16 returns with retl). It lies at the end of the file, under the data first
+# used after start-up; the file begins with a jump to it.
 
     .code16
-    .section .start, "ax"
+    .section .entry, "ax"
     .globl _start
 _start:
+    jmp start_up
+
+    .section .start_up, "ax"
+start_up:
     cld
     movb $0x30, %ah             # AH=30h get version: AL major, AH minor
     int $0x21
@@ -58,7 +63,8 @@ cpu_test:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    calll program_start         # does not return
+    calll program_start
+    jmp run_main_sequence       # resident: it clears the data that lies over this code
 
 not_386:
     movw $cpu_report, %si

@@ -1,0 +1,14 @@
+// Where code and data lie in the program's memory block, so that as little of it as can be stays
+// held while a command line runs.
+#pragma once
+
+// Code run once, at start-up. Its bytes lie under the after-start data, which is cleared once the
+// start-up has run.
+#define START_UP [[gnu::section(".start_up")]]
+
+// Data first used after start-up: it lies over the start-up code.
+#define AFTER_START [[gnu::section(".bss.after_start")]]
+
+// Buffers that hold nothing while a command line runs: behind the stack, given back to DOS for
+// that time.
+#define TRANSIENT [[gnu::section(".transient")]]
