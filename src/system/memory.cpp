@@ -9,7 +9,6 @@ namespace memory {
 namespace {
 
 uint16_t block_size;  // paragraphs the block holds now
-uint16_t given_back;
 
 // Error 8: ask once more for the largest size DOS reported; refused again is short_failure.
 // Error 7 means DOS's memory records are destroyed; anything else, the block itself is wrong.
@@ -37,14 +36,13 @@ START_UP void shrink_at_start() {
     hold_whole_image();
 }
 
-void give_back() {
-    uint16_t before = block_size;
-    resize(dos::resident_paragraphs(), Failure::out_of_memory);
-    given_back = before > block_size ? static_cast<uint16_t>(before - block_size) : 0;
-}
+// The block holds the whole image before every command line (start-up and each take-back make
+// sure of it), so what it gives back is the transient part, and taking that back again is growing
+// to the whole image.
+void give_back() { resize(dos::resident_paragraphs(), Failure::out_of_memory); }
 
 void take_back() {
-    resize(static_cast<uint16_t>(block_size + given_back), Failure::out_of_memory);
+    resize(dos::image_paragraphs(), Failure::out_of_memory);
     hold_whole_image();
 }
 

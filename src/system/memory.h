@@ -11,8 +11,8 @@ void shrink_at_start();
 // transient buffers.
 void give_back();
 
-// After it: the block grows again by what was given, or as far as DOS allows; "Out of memory"
-// when that leaves out the transient buffers.
+// After it: the block grows again by what it gave, to the whole image, or as far as DOS allows;
+// "Out of memory" when that leaves out the transient buffers.
 void take_back();
 
 }  // namespace memory
