@@ -6,7 +6,8 @@ set(DOS_CXX_FLAGS
     -fno-pic -fno-stack-protector -fcf-protection=none -mgeneral-regs-only -fno-threadsafe-statics
     -nostdlib -mregparm=3 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -fno-jump-tables
     -mpreferred-stack-boundary=2 -malign-data=abi -fno-shrink-wrap -fno-tree-vrp -fno-code-hoisting
-    -fno-move-loop-invariants -fno-caller-saves -fno-tree-pre
+    -fno-move-loop-invariants -fno-caller-saves -fno-tree-pre -fno-thread-jumps -fno-tree-loop-im
+    -fno-guess-branch-probability -fno-if-conversion -fno-ssa-phiopt -fno-tree-loop-ivcanon
     -Wall -Wextra -Werror -std=c++17)
 
 # add_dos_com(NAME SOURCES ... LINKER_SCRIPT file BUDGET bytes [INCLUDES dirs])
