@@ -18,10 +18,10 @@ constexpr int ended = -1;
 constexpr uint16_t longest_line = 32767;
 constexpr uint16_t buffer_size = 512;
 
-uint16_t open_number;  // 0: no handle open
-uint16_t dos_handle;
-bool more_data;
-uint16_t valid, position;
+AFTER_START uint16_t open_number;  // 0: no handle open
+AFTER_START uint16_t dos_handle;
+AFTER_START bool more_data;
+AFTER_START uint16_t valid, position;
 // The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
 TRANSIENT uint8_t buffer[buffer_size + 1];
 

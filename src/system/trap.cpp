@@ -4,15 +4,17 @@
 #include "system/console.h"
 #include "system/services.h"
 #include "system/system_state.h"
+#include "system/sections.h"
 
 namespace trap {
 
-void* target[5];
+// armed is asked while the program is set up; the rest is first used after start-up.
+AFTER_START void* target[5];
 bool armed;
-bool handler_running;
+AFTER_START bool handler_running;
 
 namespace {
-void (*release_files)();
+AFTER_START void (*release_files)();
 }
 
 void arm(void (*release)()) {
@@ -40,7 +42,7 @@ void put_address(uint32_t address) {
     }
 }
 
-volatile uint16_t countdown;  // volatile: the pause must not be optimised away
+AFTER_START volatile uint16_t countdown;  // volatile: the pause must not be optimised away
 
 void key_prompt() {
     put_line_end();
