@@ -112,7 +112,8 @@ def main(build):
             f"| memory kept while the interpreter runs | {kept:,} bytes: its block of {block:,}"
             f"{map_says}, then its environment and the arena headers |",
             f"| what the block holds | PSP {parts.psp:,}, code {parts.code:,}, data {parts.data:,}, "
-            f"exec parameters {parts.exec_parameters:,}, other uninitialised data "
+            f"start-up code {parts.start_up:,} under the after-start data {parts.after_start:,} "
+            f"(exec parameters {parts.exec_parameters:,} of it), other uninitialised data "
             f"{parts.other_bss:,}, stack {parts.stack:,}, alignment {parts.padding:,} |",
             f"| given back while the interpreter runs | the transient part: {parts.transient:,} "
             f"bytes of buffers |",

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char listing_name[] = "random";
+constexpr const char* listing_name = "random";  // a literal: the linker may share its bytes
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
 // The line just read; the counting pass does not look at it, the picking pass keeps the last. It

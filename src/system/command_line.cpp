@@ -44,7 +44,7 @@ __attribute__((noinline)) dos::FarPtr find_interpreter() {
 
 }  // namespace
 
-AFTER_START CommandText command_text;
+EXEC_PARAMETERS CommandText command_text;
 
 __attribute__((noinline)) void append_command(Span bytes) {
     if (bytes.length > CommandText::capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
@@ -53,7 +53,7 @@ __attribute__((noinline)) void append_command(Span bytes) {
 }
 
 __attribute__((noinline)) void run_command_line() {
-    AFTER_START static dos::Fcb fcbs[2];
+    EXEC_PARAMETERS static dos::Fcb fcbs[2];
 
     char* tail = command_text.tail;
     tail[0] = static_cast<char>(3 + command_text.length);

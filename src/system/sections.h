@@ -8,6 +8,9 @@
 
 // Data first used after start-up: it lies over the start-up code.
 #define AFTER_START [[gnu::section(".bss.after_start")]]
+// The same for what the load-and-execute call is handed: the command tail, the FCBs and the
+// parameter block (named apart so that the benchmark can tell them).
+#define EXEC_PARAMETERS [[gnu::section(".bss.after_start.exec")]]
 
 // Buffers that hold nothing while a command line runs: behind the stack, given back to DOS for
 // that time.

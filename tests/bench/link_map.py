@@ -4,11 +4,11 @@ section and symbol names of src/system/dos/link.ld."""
 import re
 from dataclasses import dataclass
 
-# Statics local to these functions (by their mangled names) are the exec parameters: the
-# interpreter's name, its command tail, the two FCBs and the parameter block.
-EXEC_PARAMETER_OWNERS = ("_ZZ16run_command_line", "_ZZN3dos4exec")
+# The exec parameters (the command tail, the FCBs and the parameter block) are data of their own
+# input section, after the start-up like the rest of the after-start data.
+EXEC_PARAMETERS = ".bss.after_start.exec"
 SYMBOLS = ("stack_bottom", "stack_top", "resident_end")
-OUTPUT_SECTIONS = (".text", ".rodata", ".data", ".bss", ".transient")
+OUTPUT_SECTIONS = (".entry", ".text", ".rodata", ".data", ".start_up", ".after_start", ".bss", ".transient")
 
 
 @dataclass
@@ -23,6 +23,8 @@ class Block:
     psp: int
     code: int
     data: int             # constants and initialised data
+    start_up: int         # code run once, under the after-start data
+    after_start: int      # data first used after start-up, the exec parameters among it
     exec_parameters: int
     other_bss: int        # every other uninitialised datum
     stack: int
@@ -31,9 +33,10 @@ class Block:
 
     @property
     def kept(self) -> int:
-        """The block while a command line runs."""
-        return (self.psp + self.code + self.data + self.exec_parameters + self.other_bss
-                + self.stack + self.padding)
+        """The block while a command line runs: the start-up code and the after-start data share
+        their bytes."""
+        return (self.psp + self.code + self.data + max(self.start_up, self.after_start)
+                + self.other_bss + self.stack + self.padding)
 
 
 ENTRY = re.compile(r"^( ?)(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
@@ -84,15 +87,15 @@ def block(link: LinkMap) -> Block:
         raise ValueError(f"QUORBEL.map has no {', '.join(missing)}: the memory breakdown needs "
                          f"them (tests/bench/link_map.py)")
     size = {name: sum(s for _, s in link.inputs[name]) for name in OUTPUT_SECTIONS}
-    exec_parameters = sum(s for name, s in link.inputs[".bss"]
-                          if any(owner in name for owner in EXEC_PARAMETER_OWNERS))
+    exec_parameters = sum(s for name, s in link.inputs[".after_start"] if name == EXEC_PARAMETERS)
     if exec_parameters == 0:
-        raise ValueError("QUORBEL.map: no statics of run_command_line or dos::exec in .bss; say in "
+        raise ValueError(f"QUORBEL.map: no {EXEC_PARAMETERS} in .after_start; say in "
                          "tests/bench/link_map.py where the exec parameters live now")
     resident = -(-link.symbols["resident_end"] // 16) * 16
-    parts = Block(psp=link.sections[".text"][0], code=size[".text"],
-                  data=size[".rodata"] + size[".data"], exec_parameters=exec_parameters,
-                  other_bss=size[".bss"] - exec_parameters,
+    parts = Block(psp=link.sections[".entry"][0], code=size[".entry"] + size[".text"],
+                  data=size[".rodata"] + size[".data"], start_up=size[".start_up"],
+                  after_start=size[".after_start"], exec_parameters=exec_parameters,
+                  other_bss=size[".bss"],
                   stack=link.symbols["stack_top"] - link.symbols["stack_bottom"], padding=0,
                   transient=size[".transient"])
     parts.padding = resident - parts.kept

@@ -3,6 +3,7 @@
 // reads; it declares every register the service returns or destroys, on DOS 2 as well (the
 // interrupt lists: 59h destroys CL, DX, SI, DI, BP, DS and ES; 4Bh on DOS 2 every register, see
 // dos_exec; 30h answers in BX and CX; 36h in AX to DX; the others keep all but what they answer).
+#include "system/sections.h"
 #include "system/services.h"
 
 extern "C" {
@@ -182,7 +183,7 @@ FarPtr environment_pointer(uint16_t offset) {
 FarPtr program_pointer(const char* text) { return uint32_t{code_segment()} << 16 | offset_of(text); }
 
 Result exec(FarPtr path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
-    static ExecBlock block;
+    EXEC_PARAMETERS static ExecBlock block;
     uint32_t segment = uint32_t{code_segment()} << 16;
     block = {0, segment | offset_of(tail), segment | offset_of(fcb1), segment | offset_of(fcb2)};
     uint32_t r = dos_exec(path, &block);

@@ -19,7 +19,7 @@ SECTIONS
     .data : { *(.data .data.*) }
     .start_up : { start_up_begin = .; *(.start_up) start_up_end = .; }
     image_file_end = .;
-    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(.bss.after_start) after_start_end = .; }
+    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(.bss.after_start .bss.after_start.*) after_start_end = .; }
     . = MAX(start_up_end, after_start_end);
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
     . = ALIGN(4);
