@@ -5,7 +5,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, fresh, quorbel, status, until_copied
+from batch import ONE_SCREEN, dump, quorbel, status
 from cases_memory import resident_paragraphs
 from registry import case, table
 
@@ -18,11 +18,6 @@ PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
 SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
 JOB_SCREEN = {1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
               6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
-
-
-def job_until_copied(run: str) -> list:
-    """The job, again until it copies, each time with a fresh probe log."""
-    return until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), run, status("RUN")])
 
 
 def environment(*entries: bytes) -> bytes:
@@ -51,15 +46,14 @@ INTERPRETERS = {
 
 @table("interpreter.comspec", INTERPRETERS)
 def check_comspec(setup, probed, done, env=None):
-    """On the console: the job done through the named interpreter, or a silent end with the
-    screen and cursor as the banner left them."""
+    """On the console: the job done through the named interpreter (status 0), or, when no
+    interpreter starts, a silent end with status 1 and the screen and cursor as the banner
+    left them."""
     run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
     files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
-    attempt = [*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"), run, status("RUN"),
-               dump("AFTER")]
     result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[*setup, *(until_copied(attempt) if done else attempt)], files=files))
-    checks.status(result, "RUN", 0)
+        batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
+    checks.status(result, "RUN", 0 if done else 1)
     checks.no_listing_left(result)
     after = result.screens["AFTER"]
     checks.rows(after, JOB_SCREEN if done else SILENT_SCREEN)
@@ -75,7 +69,7 @@ def check_comspec(setup, probed, done, env=None):
 def check_hand_over():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB))], files=ONE_SCREEN))
+        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (alone,) = probe_log.parse(result.files["ALONE.LOG"])
     listing, copy = probe_log.records_of(result)
@@ -108,11 +102,11 @@ BREAK_SETTINGS = {
 
 @table("interpreter.break", BREAK_SETTINGS)
 def check_break(user_on, command_sets_on, seen, after):
-    before = ["set PROBEDO=BX", "PROBE"] if user_on else []
+    before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else []
     during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         *before, "set COMSPEC=C:\\PROBE.COM", during,
-        *job_until_copied(quorbel(JOB, redirect="OUT.TXT")), "set PROBEDO=X", "PROBE"],
+        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     records = probe_log.records_of(result)
@@ -144,8 +138,7 @@ def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}",
-        *until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"),
-                       quorbel(JOB), status("RUN"), dump("AFTER")])], files=ONE_SCREEN))
+        dump("BEFORE"), quorbel(JOB), status("RUN"), dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     before, after = result.screens["BEFORE"], result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
@@ -162,7 +155,7 @@ def check_display_change(action, rows, cursor, handed):
 def check_vectors():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB, redirect="OUT.TXT")),
+        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB, redirect="OUT.TXT"), status("RUN"),
         "set PROBEDO=X", "PROBE"], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (before,) = probe_log.parse(result.files["ALONE.LOG"])

@@ -7,7 +7,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, fresh, status, until_copied
+from batch import ONE_SCREEN, dump, status
 from registry import case, table
 
 REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  at address "
@@ -74,9 +74,8 @@ def check_report_after_confirmation():
     """The listing command cannot write RANDOM on the CD-ROM, so the job reads the one there,
     copies the name in it, confirms, and then fails to delete it: the report comes below the
     confirmation line, after one empty row."""
-    result = on_cd_rom(until_copied([
-        *fresh("C:\\OUT.ANS"), "cls", "C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
-        status("RUN"), dump("AFTER")]), files=ONE_SCREEN, listing=b"A.ANS\r\n")
+    result = on_cd_rom(["C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
+                        status("RUN"), dump("AFTER")], files=ONE_SCREEN, listing=b"A.ANS\r\n")
     checks.status(result, "RUN", 255)
     after = result.screens["AFTER"]
     lines = after.lines()
