@@ -69,6 +69,68 @@ def check_key_prompt(keys):
                  "keys left waiting after the program")
 
 
+def screen_after_report(start: list, row: int, report: str):
+    """The rows and the cursor that the rules give for the no-arguments road ending in a full
+    report and its key prompt on an 80x25 screen, from the rows START with the cursor on ROW.
+
+    The console writes the banner lines and scrolls only the text area (rows 0 to 23) above
+    the kept last row. The report goes through DOS, whose teletype starts at the console's
+    cursor and scrolls the whole screen at the last row; each of its line ends moves the
+    console's cursor one row down, at most to row 23, where the visible cursor ends."""
+    rows, bottom, last = list(start), 23, 24
+
+    def scroll(lowest: int) -> None:
+        rows[:lowest + 1] = rows[1:lowest + 1] + [""]
+
+    def write(at: int, text: str) -> None:
+        rows[at] = text + rows[at][len(text):]
+
+    if row > bottom:
+        scroll(bottom)
+        row = bottom
+    for text in ("", t.BANNER.decode(), ""):
+        write(row, text)
+        if row == bottom:
+            scroll(bottom)
+        else:
+            row += 1
+    teletype = row
+    for text in (None, report, None, None, t.KEY_PROMPT.decode(), None):
+        if text:
+            write(teletype, text)
+            continue
+        if teletype == last:
+            scroll(last)
+        else:
+            teletype += 1
+        row = min(row + 1, bottom)
+    return rows, (row, 0)
+
+
+LOW_ROWS = {
+    "last_row": dict(row=24),
+    "row_above_the_last": dict(row=23),
+}
+
+
+@table("report.from_a_low_row", LOW_ROWS)
+def check_report_from_a_low_row(row):
+    """Rows above the cursor full of text and the last row marked: the screen and the cursor
+    after the report are those the rules give; the visible cursor never ends on the last row."""
+    start = [f"R{number:02}" for number in range(row)] + [""] * (24 - row) + ["LASTROW"]
+    result = on_cd_rom([*(f"echo {text}" for text in start[:row]),
+                        "C:\\CURSOR 24 0 6 7 LASTROW", f"C:\\CURSOR {row} 0 6 7", dump("BEFORE"),
+                        "C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM", status("RUN"), dump("AFTER")])
+    checks.status(result, "RUN", 255)
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    checks.equal((before.lines(), before.cursor), (start, (row, 0)), "the screen beforehand")
+    reports = [line for line in after.lines() if REPORT.fullmatch(line.encode())]
+    checks.equal(len(reports), 1, f"report rows\n{after.show()}")
+    rows, cursor = screen_after_report(start, row, reports[0])
+    checks.rows(after, dict(enumerate(rows)))
+    checks.cursor(after, cursor, before.cursor_shape)
+
+
 @case("report.after_the_confirmation_line")
 def check_report_after_confirmation():
     """The listing command cannot write RANDOM on the CD-ROM, so the job reads the one there,
