@@ -1,12 +1,14 @@
 """Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break,
-vectors, cursor), and what the program takes back (Ctrl-Break setting, display)."""
+vectors, cursor), and what the program takes back (Ctrl-Break setting, display); the vectors
+the program itself runs with."""
 
+import cases_report
 import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, quorbel, status
-from cases_memory import resident_paragraphs
+from cases_memory import resident_paragraphs, symbol_offset
 from registry import case, table
 
 BANNER = t.BANNER.decode()
@@ -151,6 +153,13 @@ def check_display_change(action, rows, cursor, handed):
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
 
 
+def own_vectors(segment: int) -> dict:
+    """The vectors 00h, 04h, 23h and 24h pointing at the program's handlers, loaded at SEGMENT."""
+    fault = (segment, symbol_offset("fault_handler"))
+    return {0x00: fault, 0x04: fault, 0x23: (segment, symbol_offset("break_handler")),
+            0x24: (segment, symbol_offset("critical_handler"))}
+
+
 @case("interpreter.vectors_handed_over_and_put_back")
 def check_vectors():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
@@ -166,6 +175,37 @@ def check_vectors():
         for number in (0x00, 0x04, 0x24):
             checks.equal(record.vectors[number], before.vectors[number],
                          f"vector {number:02X}h while {what} runs")
-        checks.equal(record.vectors[0x23][0], listing.parent_psp,
-                     f"segment of vector 23h while {what} runs")
+        checks.equal(record.vectors[0x23], own_vectors(listing.parent_psp)[0x23],
+                     f"vector 23h while {what} runs")
     checks.equal(after.vectors, before.vectors, "vectors after the program")
+
+
+VECTOR_MOMENTS = {
+    # The time of day is asked once, right after start-up, on every road.
+    "at_the_seed": dict(call="2C", report=False),
+    # The listing on a CD-ROM cannot be deleted: a full report after the copy, then the prompt.
+    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True),
+}
+
+
+@table("interpreter.vectors_while_the_program_runs", VECTOR_MOMENTS)
+def check_vectors_while_running(call, report):
+    """At the program's first int 21h call with AH=CALL, VECSNAP finds every one of the four
+    vectors on the program's own handler, in the segment it was loaded at (the probe, as the
+    interpreter of its job, tells which)."""
+    run = f"C:\\VECSNAP.COM {call} C:\\VEC.DAT C:\\QUORBEL.COM {JOB}"
+    batch = ["set COMSPEC=C:\\PROBE.COM", f"C:\\KEYFEED +1:1C0D {run}" if report else run,
+             status("RUN")]
+    if report:
+        result = cases_report.on_cd_rom(batch, files=ONE_SCREEN, listing=b"A.ANS\r\n")
+    else:
+        result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+    checks.status(result, "RUN", 255 if report else 0)
+    snapshot = result.files.get("VEC.DAT", b"")
+    checks.equal(snapshot[:2], b"VS", f"a note of the vectors at AH={call}h")
+    words = [int.from_bytes(snapshot[at:at + 2], "little") for at in range(2, 20, 2)]
+    segment = probe_log.records_of(result)[0].parent_psp
+    checks.equal(words[0], segment, f"code segment of the AH={call}h call")
+    checks.equal({number: (words[2 + 2 * i], words[1 + 2 * i])
+                  for i, number in enumerate((0x00, 0x04, 0x23, 0x24))},
+                 own_vectors(segment), f"vectors at AH={call}h")

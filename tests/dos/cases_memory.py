@@ -18,12 +18,17 @@ ENVIRONMENT_ALLOWANCE = 40  # paragraphs for the environment copy and its arena 
 PROBED_BLOCK = 1000         # a free block that the probe is loaded into
 
 
+def symbol_offset(symbol: str) -> int:
+    """The offset of a symbol of the link of QUORBEL.COM, from its linker map."""
+    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
+    found = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"( = \.)?$", map_text, re.M)
+    checks.true(found, f"no {symbol} in QUORBEL.map")
+    return int(found.group(1), 16)
+
+
 def paragraphs_up_to(symbol: str) -> int:
     """Paragraphs from the PSP to a symbol of the link of QUORBEL.COM."""
-    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
-    end = re.search(r"^\s+0x([0-9a-f]+)\s+" + symbol + r" = \.", map_text, re.M)
-    checks.true(end, f"no {symbol} in QUORBEL.map")
-    return -(-int(end.group(1), 16) // 16)
+    return -(-symbol_offset(symbol) // 16)
 
 
 def image_paragraphs() -> int:

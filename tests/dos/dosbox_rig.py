@@ -11,7 +11,8 @@ from pathlib import Path
 from screen import Screen
 
 HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
-           "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CLOCK.COM")
+           "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CLOCK.COM",
+           "VECSNAP.COM")
 STATUS_SUFFIX = ".ST"
 SCREEN_SUFFIX = ".SCR"
 
