@@ -180,32 +180,46 @@ def check_vectors():
     checks.equal(after.vectors, before.vectors, "vectors after the program")
 
 
-VECTOR_MOMENTS = {
-    # The time of day is asked once, right after start-up, on every road.
-    "at_the_seed": dict(call="2C", report=False),
-    # The listing on a CD-ROM cannot be deleted: a full report after the copy, then the prompt.
-    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True),
+MOMENTS = {
+    # The time of day is asked once, right after the banner lines, on every road.
+    "at_the_seed": dict(call="2C", report=False, cursor=(3, 0)),
+    # The listing on a CD-ROM cannot be deleted: a full report after the copy, then the prompt,
+    # written through DOS, which moves the cursor as it goes.
+    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True, cursor=None),
 }
 
 
-@table("interpreter.vectors_while_the_program_runs", VECTOR_MOMENTS)
-def check_vectors_while_running(call, report):
-    """At the program's first int 21h call with AH=CALL, VECSNAP finds every one of the four
-    vectors on the program's own handler, in the segment it was loaded at (the probe, as the
-    interpreter of its job, tells which)."""
-    run = f"C:\\VECSNAP.COM {call} C:\\VEC.DAT C:\\QUORBEL.COM {JOB}"
-    batch = ["set COMSPEC=C:\\PROBE.COM", f"C:\\KEYFEED +1:1C0D {run}" if report else run,
-             status("RUN")]
+@table("interpreter.while_the_program_runs", MOMENTS)
+def check_while_running(call, report, cursor):
+    """With the user's Ctrl-Break checking on, at the program's first int 21h call with
+    AH=CALL, SNAP finds every one of the four vectors on the program's own handler, in the
+    segment it was loaded at (the probe, as the interpreter of its job, tells which), the
+    cursor hidden (at the console's cursor) and checking off; after the program the probe finds
+    the vectors and the checking as they were."""
+    run = f"C:\\SNAP.COM {call} C:\\SNAP.DAT C:\\QUORBEL.COM {JOB}"
+    batch = ["set PROBEDO=BX", "C:\\PROBE", "copy C:\\PROBE.LOG C:\\ALONE.LOG > NUL",
+             "del C:\\PROBE.LOG", "set PROBEDO=",
+             "set COMSPEC=C:\\PROBE.COM", f"C:\\KEYFEED +1:1C0D {run}" if report else run,
+             status("RUN"), "set PROBEDO=X", "C:\\PROBE"]
     if report:
         result = cases_report.on_cd_rom(batch, files=ONE_SCREEN, listing=b"A.ANS\r\n")
     else:
         result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
     checks.status(result, "RUN", 255 if report else 0)
-    snapshot = result.files.get("VEC.DAT", b"")
-    checks.equal(snapshot[:2], b"VS", f"a note of the vectors at AH={call}h")
-    words = [int.from_bytes(snapshot[at:at + 2], "little") for at in range(2, 20, 2)]
-    segment = probe_log.records_of(result)[0].parent_psp
+    snapshot = result.files.get("SNAP.DAT", b"")
+    checks.equal(snapshot[:2], b"SN", f"a note of the machine at AH={call}h")
+    words = [int.from_bytes(snapshot[at:at + 2], "little") for at in range(2, 24, 2)]
+    (before,) = probe_log.parse(result.files["ALONE.LOG"])
+    listing, *_, after = probe_log.records_of(result)
+    segment = listing.parent_psp
     checks.equal(words[0], segment, f"code segment of the AH={call}h call")
     checks.equal({number: (words[2 + 2 * i], words[1 + 2 * i])
                   for i, number in enumerate((0x00, 0x04, 0x23, 0x24))},
                  own_vectors(segment), f"vectors at AH={call}h")
+    shape, position = words[9], words[10]
+    checks.true(shape & 0x2000, f"cursor shown ({shape:04X}h) at AH={call}h")
+    if cursor:
+        checks.equal((position >> 8, position & 0xFF), cursor, f"cursor at AH={call}h")
+    checks.equal(snapshot[24], 0, f"Ctrl-Break checking at AH={call}h")
+    checks.equal((after.vectors, after.break_on), (before.vectors, True),
+                 "vectors and Ctrl-Break checking after the program")

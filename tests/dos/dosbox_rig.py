@@ -12,7 +12,7 @@ from screen import Screen
 
 HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
            "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CLOCK.COM",
-           "VECSNAP.COM")
+           "SNAP.COM")
 STATUS_SUFFIX = ".ST"
 SCREEN_SUFFIX = ".SCR"
 

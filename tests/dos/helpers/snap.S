@@ -1,8 +1,10 @@
-# VECSNAP AH FILE PROGRAM [TAIL]: runs PROGRAM with TAIL and, at PROGRAM's first int 21h call
-# with AH (in hex), notes the caller's code segment and the interrupt vectors 00h, 04h, 23h and
-# 24h as they stand at that moment. Once PROGRAM has ended it writes them to FILE: "VS", the
-# segment, then each vector as offset and segment (nothing when no such call came). Ends with
-# PROGRAM's return code; 254 when PROGRAM cannot start.
+# SNAP AH FILE PROGRAM [TAIL]: runs PROGRAM with TAIL and, at PROGRAM's first int 21h call with
+# AH (in hex), notes what the machine is like at that moment: the caller's code segment, the
+# interrupt vectors 00h, 04h, 23h and 24h, the cursor shape and position of page 0 in the BIOS
+# data, and Ctrl-Break checking. Once PROGRAM has ended it writes them to FILE: "SN", the
+# segment, each vector as offset and segment, the shape (end line, start line), the position
+# (column, row), the checking byte (nothing when no such call came). Ends with PROGRAM's
+# return code; 254 when PROGRAM cannot start.
 
     .code16
     .text
@@ -94,6 +96,18 @@ dos:
     movw $0x24 * 4, %si
     movsw
     movsw
+    movw $0x40, %ax             # BIOS data: cursor of page 0 at 50h, shape at 60h
+    movw %ax, %ds
+    movw 0x60, %ax
+    movw %ax, %es:record+20
+    movw 0x50, %ax
+    movw %ax, %es:record+22
+    pushw %dx
+    movw $0x3300, %ax           # AX=3300h: DL the Ctrl-Break checking, from DOS itself
+    pushf
+    lcall *%cs:old_dos
+    movb %dl, %es:record+24
+    popw %dx
     popw %es
     popw %ds
     popw %bp
@@ -105,8 +119,8 @@ dos:
 
     .data
 record:
-    .ascii "VS"
-    .skip 18
+    .ascii "SN"
+    .skip 23
     .set record_size, . - record
 
     .bss
