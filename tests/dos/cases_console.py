@@ -109,12 +109,14 @@ def check_last_row():
 SHAPES = {
     "no_arguments": dict(tail="", cursor=(3, 0)),
     "job": dict(tail="C:\\SCR OUT.ANS", cursor=(7, 0)),
+    # Nothing is written on the screen, but each command was shown a cursor of its own.
+    "job_redirected": dict(tail="C:\\SCR OUT.ANS", redirect="OUT.TXT", cursor=(0, 0)),
 }
 
 
 @table("console.cursor_shape_put_back", SHAPES)
-def check_shape(tail, cursor):
-    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail)])
+def check_shape(tail, cursor, redirect=None):
+    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail, redirect)])
     checks.status(result, "RUN", 0)
     checks.cursor(result.screens["AFTER"], cursor, (0, 7))
 

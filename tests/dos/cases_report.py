@@ -15,12 +15,12 @@ REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  
 LEFT = b"a listing nobody can delete\r\n"
 
 
-def on_cd_rom(batch, files=None, listing=LEFT):
+def on_cd_rom(batch, files=None, listing=LEFT, **options):
     """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
     which DOSBox refuses to delete, with error 2."""
     files = dict(files or {}, **{"CDROM/RANDOM": listing})
     return dosbox_rig.run(dosbox_rig.Scenario(batch=["d:", *batch], files=files,
-                                              autoexec=["mount d {c}/CDROM -t cdrom"]))
+                                              autoexec=["mount d {c}/CDROM -t cdrom"], **options))
 
 
 @case("report.listing_not_deleted_redirected")
@@ -69,9 +69,10 @@ def check_key_prompt(keys):
                  "keys left waiting after the program")
 
 
-def screen_after_report(start: list, row: int, report: str):
+def screen_after_report(start: list, row: int, report: str, prompt: bool = True):
     """The rows and the cursor that the rules give for the no-arguments road ending in a full
-    report and its key prompt on an 80x25 screen, from the rows START with the cursor on ROW.
+    report and, if PROMPT, its key prompt on an 80x25 screen, from the rows START with the
+    cursor on ROW.
 
     The console writes the banner lines and scrolls only the text area (rows 0 to 23) above
     the kept last row. The report goes through DOS, whose teletype starts at the console's
@@ -95,7 +96,8 @@ def screen_after_report(start: list, row: int, report: str):
         else:
             row += 1
     teletype = row
-    for text in (None, report, None, None, t.KEY_PROMPT.decode(), None):
+    pieces = [None, report, None] + ([None, t.KEY_PROMPT.decode(), None] if prompt else [])
+    for text in pieces:
         if text:
             write(teletype, text)
             continue
@@ -127,6 +129,22 @@ def check_report_from_a_low_row(row):
     reports = [line for line in after.lines() if REPORT.fullmatch(line.encode())]
     checks.equal(len(reports), 1, f"report rows\n{after.show()}")
     rows, cursor = screen_after_report(start, row, reports[0])
+    checks.rows(after, dict(enumerate(rows)))
+    checks.cursor(after, cursor, before.cursor_shape)
+
+
+@case("report.standard_input_from_a_file_has_no_key_prompt")
+def check_report_without_prompt():
+    """Standard input from a file: the report is on the console, and no key is asked for (a
+    prompt here waits for ever in DOSBox: the run is given a few seconds)."""
+    result = on_cd_rom([dump("BEFORE"), "C:\\QUORBEL.COM < C:\\KEYS.TXT", status("RUN"),
+                        dump("AFTER")], files={"KEYS.TXT": b"x\r\n"}, timeout=10)
+    checks.status(result, "RUN", 255)
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    reports = [line for line in after.lines() if REPORT.fullmatch(line.encode())]
+    checks.equal(len(reports), 1, f"report rows\n{after.show()}")
+    rows, cursor = screen_after_report(before.lines(), before.cursor_row, reports[0],
+                                       prompt=False)
     checks.rows(after, dict(enumerate(rows)))
     checks.cursor(after, cursor, before.cursor_shape)
 
