@@ -12,7 +12,7 @@ from screen import Screen
 
 HELPERS = ("SCRDUMP.COM", "PROBE.COM", "EAT.COM", "KEYFEED.COM", "CURSOR.COM", "WAIT.COM",
            "ENVRUN.COM", "TAILRUN.COM", "TEXTMODE.COM", "CLOCK.COM",
-           "SNAP.COM")
+           "SNAP.COM", "DOSFAIL.COM")
 STATUS_SUFFIX = ".ST"
 SCREEN_SUFFIX = ".SCR"
 
