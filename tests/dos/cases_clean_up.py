@@ -57,7 +57,7 @@ REFUSALS = {
 @table("clean_up.deletion_refused", REFUSALS)
 def check_refused(tail, code, count, output=None, exit_status=255, report=None):
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        f"DOSFAIL 41 {code} {count} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")],
+        f"DOSFAIL 41 {code} 0 {count} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")],
         files={**ONE_SCREEN, "RANDOM": KEPT}))
     checks.status(result, "RUN", exit_status)
     got = result.files.get("OUT.TXT", b"")

@@ -1,7 +1,8 @@
-"""Little memory: too little for the interpreter, and too little for QUORBEL's own image.
+"""Little memory: too little for the interpreter, and too little for QUORBEL's own image;
+resizes of its block that DOS refuses.
 
 EAT leaves a free block of a given size with a guard block right after it, runs QUORBEL, and
-ends with 253 if anything was written into the guard."""
+ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah)."""
 
 import re
 
@@ -9,8 +10,8 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, status
-from registry import case
+from batch import ONE_SCREEN, dump, status
+from registry import case, table
 
 GUARD_DAMAGED = 253
 NOT_LOADED = 254
@@ -112,3 +113,65 @@ def check_too_little_for_the_program():
     kinds = [kind for number, kind in enumerate(outcomes)
              if number == 0 or kind != outcomes[number - 1]]
     checks.equal(kinds, ["not loaded", "refused", "ran"], "outcomes from the smallest block up")
+
+
+ARENA = b"DOS memory-arena error"
+FAR_HEAP = b"Far heap corrupt"
+
+
+def short_report(text: bytes) -> bytes:
+    return t.BANNER_LINES + b"\r\n" + text + b"\r\n"
+
+
+# The resizes of a job: at start-up, before the listing command (memory given back), one that
+# DOSBox's interpreter makes of its own block as it starts, and one after the command (memory
+# taken back). SKIP of them go through, COUNT after them are refused with CODE.
+RESIZES = {
+    # Still setting up: the bare text.
+    "at_start_up_records_destroyed": dict(skip=0, code=7, count=1, output=ARENA,
+                                          exit_status=255),
+    "at_start_up_largest_refused": dict(skip=0, code=8, count=2, output=ARENA,
+                                        exit_status=255),
+    # Memory records destroyed, or a block DOS does not know: the short report; the clean-up
+    # does not run, so a listing already written stays.
+    "before_the_listing_records_destroyed": dict(skip=1, code=7, count=1,
+                                                 output=short_report(ARENA), exit_status=255),
+    "before_the_listing_block_refused": dict(skip=1, code=9, count=1,
+                                             output=short_report(FAR_HEAP), exit_status=255),
+    "after_the_listing_records_destroyed": dict(skip=3, code=7, count=1,
+                                                output=short_report(ARENA), exit_status=255,
+                                                listed=b"A.ANS\r\n"),
+    # Too little memory, asked twice: an ordinary failure, caught silently.
+    "before_the_listing_too_little": dict(skip=1, code=8, count=2, output=t.BANNER_LINES,
+                                          exit_status=1),
+}
+
+
+@table("memory.resize_refused", RESIZES)
+def check_resize_refused(skip, code, count, output, exit_status, listed=None):
+    """LISTED: the listing that the listing command left, which only the clean-up deletes."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT.TXT",
+        status("RUN")], files=ONE_SCREEN))
+    checks.status(result, "RUN", exit_status)
+    checks.output(result, "OUT.TXT", output)
+    checks.equal(result.files.get("RANDOM"), listed, "RANDOM")
+    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
+
+
+@case("memory.short_report_on_the_console")
+def check_short_report_on_the_console():
+    """After the short report the program asks for no key and leaves the cursor hidden and
+    Ctrl-Break checking off, but takes its handlers out of the vectors."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=BX", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=X",
+        "CURSOR 0 0 6 7", "DOSFAIL 4A 7 1 1 C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
+        dump("AFTER"), "PROBE"], files=ONE_SCREEN, timeout=10))
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: ARENA.decode()})
+    checks.true(after.cursor_start & 0x20, f"cursor shown: {after.cursor_shape}")
+    (before,) = probe_log.parse(result.files["ALONE.LOG"])
+    (probed,) = probe_log.records_of(result)
+    checks.equal((probed.vectors, probed.break_on), (before.vectors, False),
+                 "vectors and Ctrl-Break checking after the program")

@@ -1,7 +1,7 @@
-# DOSFAIL AH CODE COUNT PROGRAM [TAIL]: runs PROGRAM with TAIL and refuses its first COUNT
-# int 21h calls with AH (in hex): each returns at once with carry set and AX=CODE (decimal),
-# as DOS refuses a service, so that a test meets the errors DOSBox never gives. Ends with
-# PROGRAM's return code; 254 when PROGRAM cannot start.
+# DOSFAIL AH CODE SKIP COUNT PROGRAM [TAIL]: runs PROGRAM with TAIL, lets its first SKIP int 21h
+# calls with AH (in hex) through and refuses the COUNT after them: each returns at once with
+# carry set and AX=CODE (decimal), as DOS refuses a service, so that a test meets the errors
+# DOSBox never gives. Ends with PROGRAM's return code; 254 when PROGRAM cannot start.
 
     .code16
     .text
@@ -12,6 +12,8 @@ main:
     movb %al, wanted
     call next_number
     movw %ax, code
+    call next_number
+    movw %ax, skip
     call next_number
     movw %ax, left
     movw $path, %di
@@ -49,7 +51,11 @@ main:
 dos:
     cmpb %cs:wanted, %ah
     jne 1f
-    cmpw $0, %cs:left
+    cmpw $0, %cs:skip
+    je 2f
+    decw %cs:skip
+    jmp 1f
+2:  cmpw $0, %cs:left
     je 1f
     decw %cs:left
     pushw %bp
@@ -65,6 +71,8 @@ wanted:
     .skip 1
     .balign 2
 code:
+    .skip 2
+skip:
     .skip 2
 left:
     .skip 2
