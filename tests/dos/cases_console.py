@@ -106,6 +106,16 @@ def check_last_row():
     checks.cursor(after, (23, 0), (6, 7))
 
 
+@case("console.null_device_is_no_console")
+def check_null_device():
+    """The null device is a character device but no console: the lines go there, not onto
+    the screen."""
+    result = run_on_screen([quorbel("?", redirect="NUL")])
+    checks.status(result, "RUN", 0)
+    checks.rows(result.screens["AFTER"], {})
+    checks.cursor(result.screens["AFTER"], (0, 0), result.screens["BEFORE"].cursor_shape)
+
+
 SHAPES = {
     "no_arguments": dict(tail="", cursor=(3, 0)),
     "job": dict(tail="C:\\SCR OUT.ANS", cursor=(7, 0)),
