@@ -4,22 +4,18 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, fresh, nested_folder, quorbel, status, until_copied
+from batch import ONE_SCREEN, dump, nested_folder, quorbel, status
 from registry import case, table
 
 BANNER = t.BANNER.decode()
 USAGE = t.USAGE.decode()
 COPIED = {3: " A.ANS", 4: "   1 File(s) copied."}
 CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
-OUT = "C:\\OUT.ANS"
 
 
-def run_on_screen(batch, files=ONE_SCREEN, copied=None, **options):
-    """Runs the batch between two screen dumps, BEFORE and AFTER; a job again until it has
-    made COPIED."""
+def run_on_screen(batch, files=ONE_SCREEN, **options):
+    """Runs the batch between two screen dumps, BEFORE and AFTER."""
     run = [dump("BEFORE"), *batch, status("RUN"), dump("AFTER")]
-    if copied:
-        run = until_copied([*fresh(copied, "C:\\PROBE.LOG"), "cls", *run], copied)
     return dosbox_rig.run(dosbox_rig.Scenario(batch=run, files=files, **options))
 
 
@@ -30,22 +26,23 @@ def check_cursor_put_back(result, position):
 
 
 SCREENS = {
-    "no_arguments": dict(tail="", rows={1: (BANNER, t.BANNER_COLOUR)}, cursor=(3, 0)),
+    "no_arguments": dict(tail="", rows={1: (BANNER, t.BANNER_COLOUR)}, cursor=(3, 0),
+                         exit_status=0),
     "usage": dict(tail="?", rows={1: (BANNER, t.BANNER_COLOUR), 4: (USAGE, t.USAGE_COLOUR)},
-                  cursor=(6, 0)),
+                  cursor=(6, 0), exit_status=0),
     "no_output_name": dict(tail="C:\\SCR", rows={1: (BANNER, t.BANNER_COLOUR),
                                                3: ("No Output filename", t.BANNER_COLOUR)},
-                           cursor=(4, 0)),
+                           cursor=(4, 0), exit_status=1),
     "job": dict(tail="C:\\SCR OUT.ANS",
                 rows={1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                      6: (CONFIRMATION, t.CONFIRMATION_COLOUR)}, cursor=(7, 0)),
+                      6: (CONFIRMATION, t.CONFIRMATION_COLOUR)}, cursor=(7, 0), exit_status=0),
 }
 
 
 @table("console.road", SCREENS)
-def check_screen(tail, rows, cursor):
-    result = run_on_screen([quorbel(tail)], copied=OUT if " " in tail else None)
-    checks.status(result, "RUN", 0)
+def check_screen(tail, rows, cursor, exit_status):
+    result = run_on_screen([quorbel(tail)])
+    checks.status(result, "RUN", exit_status)
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (3, 80, 25), "video mode, columns, rows")
     checks.rows(after, rows)
@@ -67,8 +64,8 @@ def check_long_line(length, cursor):
     output = folder + "\\OUT.ANS"
     line = f"Copy C:\\SCR\\A.ANS {output}"
     checks.equal(len(line), length, "length of the confirmation line")
-    result = run_on_screen([quorbel(f"C:\\SCR {output}")], copied=output,
-                           dirs=[folder[3:].replace("\\", "/")])
+    result = run_on_screen([quorbel(f"C:\\SCR {output}")], dirs=[folder[3:].replace("\\", "/")])
+    checks.status(result, "RUN", 0)
     checks.equal(result.files.get(output[3:].replace("\\", "/")), ONE_SCREEN["SCR/A.ANS"],
                  "the copy")
     rows = {1: (BANNER, t.BANNER_COLOUR), **COPIED}
@@ -82,7 +79,8 @@ def check_long_line(length, cursor):
 def check_interpreter_on_last_row():
     """COPY's last line ends on the last row; the text area scrolls before the empty line."""
     fill = [f"echo R{row:02}" for row in range(20)]
-    result = run_on_screen([*fill, quorbel("C:\\SCR OUT.ANS")], copied=OUT)
+    result = run_on_screen([*fill, quorbel("C:\\SCR OUT.ANS")])
+    checks.status(result, "RUN", 0)
     # COPY scrolls the whole screen once; the program then scrolls the text area three times.
     expected = {row: f"R{row + 4:02}" for row in range(16)}
     expected.update({17: (BANNER, t.BANNER_COLOUR), 19: COPIED[3], 20: COPIED[4],
@@ -95,6 +93,7 @@ def check_interpreter_on_last_row():
 def check_last_row():
     fill = [f"echo R{row:02}" for row in range(24)]
     result = run_on_screen(["cls", *fill, "CURSOR 24 0 6 7 LASTROW", quorbel("?")])
+    checks.status(result, "RUN", 0)
     after = result.screens["AFTER"]
     # The text area (rows 0 to 23) scrolls once before the first line and once for each of
     # the six line ends; the last row keeps its text and colour.
@@ -107,15 +106,28 @@ def check_last_row():
     checks.cursor(after, (23, 0), (6, 7))
 
 
+@case("console.null_device_is_no_console")
+def check_null_device():
+    """The null device is a character device but no console: the lines go there, not onto
+    the screen."""
+    result = run_on_screen([quorbel("?", redirect="NUL")])
+    checks.status(result, "RUN", 0)
+    checks.rows(result.screens["AFTER"], {})
+    checks.cursor(result.screens["AFTER"], (0, 0), result.screens["BEFORE"].cursor_shape)
+
+
 SHAPES = {
     "no_arguments": dict(tail="", cursor=(3, 0)),
     "job": dict(tail="C:\\SCR OUT.ANS", cursor=(7, 0)),
+    # Nothing is written on the screen, but each command was shown a cursor of its own.
+    "job_redirected": dict(tail="C:\\SCR OUT.ANS", redirect="OUT.TXT", cursor=(0, 0)),
 }
 
 
 @table("console.cursor_shape_put_back", SHAPES)
-def check_shape(tail, cursor):
-    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail)], copied=OUT if " " in tail else None)
+def check_shape(tail, cursor, redirect=None):
+    result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail, redirect)])
+    checks.status(result, "RUN", 0)
     checks.cursor(result.screens["AFTER"], cursor, (0, 7))
 
 
@@ -131,7 +143,8 @@ MACHINES = {
 def check_machine(machine, mode, shape):
     """The job on other display adapters: colours, rows, and the cursor a command is given."""
     result = run_on_screen(["set COMSPEC=C:\\PROBE.COM", quorbel("C:\\SCR OUT.ANS")],
-                           copied=OUT, machine=machine)
+                           machine=machine)
+    checks.status(result, "RUN", 0)
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (mode, 80, 25),
                  "video mode, columns, rows")

@@ -5,7 +5,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, fresh, nested_folder, status, until_copied
+from batch import ONE_SCREEN, nested_folder, status
 from registry import table
 
 BANNER = t.BANNER.decode()
@@ -37,13 +37,11 @@ def check_display(machine, mode, rows, normal, font8=False, program_rows=None):
     two commands (through the probe) and prints a 90-byte confirmation line."""
     program_rows = program_rows or rows
     fill = [f"echo R{row:02}" for row in range(rows - 1)]
-    attempt = [*fresh(f"{FOLDER}\\OUT.ANS", "C:\\PROBE.LOG"), "cls",
-               *(["TEXTMODE 3 8"] if font8 else []), *fill,
+    result = dosbox_rig.run(dosbox_rig.Scenario(
+        batch=["set COMSPEC=C:\\PROBE.COM", *(["TEXTMODE 3 8"] if font8 else []), *fill,
                f"CURSOR {program_rows - 1} 0 {SHAPE[0]} {SHAPE[1]} {LAST_ROW}",
                "SCRDUMP C:\\BEFORE.SCR B", "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM", status("RUN"),
-               "SCRDUMP C:\\AFTER.SCR B"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", *until_copied(attempt, f"{FOLDER}\\OUT.ANS")],
+               "SCRDUMP C:\\AFTER.SCR B"],
         files={**ONE_SCREEN, "TAIL.DAT": f"C:\\SCR {OUTPUT}".encode()},
         dirs=[FOLDER[3:].replace("\\", "/")], machine=machine))
     checks.status(result, "RUN", 0)

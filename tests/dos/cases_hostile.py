@@ -1,9 +1,9 @@
 """Hostile runs: command tails no batch line can pass, odd bytes in names and listings, and
 Ctrl-C or Ctrl-Break typed at the program; each with the exact end it must have."""
 
-import re
 from dataclasses import dataclass
 
+import cases_job
 import cases_report
 import checks
 import dosbox_rig
@@ -16,8 +16,7 @@ from registry import case, table
 # command (the copy) it only records, so hostile bytes never meet DOSBox's own COPY.
 PROBE = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN"]
 RUN = "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM"
-# A draw past the last line picks no name: with 32 lines one run in 33 copies nothing, and
-# five runs all copy nothing about once in 40 million sessions.
+# Every line a name: every run must copy it, whatever its draw.
 NAMES_32 = b"A.ANS\r\n" * 32
 RUNS = 5
 KEPT = b"not a listing\r\n"
@@ -33,11 +32,6 @@ class Job:
 
 
 ROADS = {"none": t.BANNER_LINES, "usage": t.USAGE_ROAD, "no_output": t.NO_OUTPUT_ROAD}
-
-
-def plain(text: bytes) -> bytes:
-    """A text as print line writes it to a file: each CR or LF inside it as CR LF."""
-    return re.sub(rb"[\r\n]", b"\r\n", text)
 
 
 def run_tail(tail: bytes, runs: int, listing: bytes = NAMES_32, redirect: bool = True):
@@ -59,17 +53,17 @@ def commands_of(result, run: int) -> list:
     return [r.tail_text for r in probe_log.parse(result.files.get(f"PROBE{run}.LOG", b""))]
 
 
-def check_job_runs(result, runs: int, job: Job) -> list:
-    """Each run listed JOB.source and copied one of JOB.names, or picked no name and ended
-    after the listing; some run copied when there are names. Returns the names copied."""
+def check_job_runs(result, runs: int, job: Job) -> None:
+    """Each run listed JOB.source and copied one of JOB.names, status 0; with no names, or a
+    listing command too long to run, it ended after the listing (or before it) with status 1."""
     listing = b"/C DIR " + job.source + b"\\*.* /b>random"
     prefix, suffix = b"/C copy " + job.source + b"\\", b" " + job.output
-    copied = []
+    copies = job.listed and bool(job.names)
     for run in range(runs):
-        checks.status(result, f"RUN{run}", 0)
+        checks.status(result, f"RUN{run}", 0 if copies else 1)
         checks.equal(result.files.get(f"LEFT{run}"), None, f"run {run}: RANDOM left")
         commands, got = commands_of(result, run), result.files.get(f"OUT{run}.TXT")
-        if not job.listed or len(commands) < 2:
+        if not copies:
             checks.equal(commands, [listing] if job.listed else [], f"run {run}: commands")
             checks.equal(got, t.BANNER_LINES, f"run {run} that copied nothing: its output")
             continue
@@ -79,12 +73,8 @@ def check_job_runs(result, runs: int, job: Job) -> list:
                     f"run {run}: copy command {copy!r} is not {prefix!r} NAME {suffix!r}")
         name = copy[len(prefix):len(copy) - len(suffix)]
         checks.true(name in job.names, f"run {run} copied {name!r}, none of {set(job.names)}")
-        checks.equal(got, t.BANNER_LINES + t.line() + t.line(plain(
+        checks.equal(got, t.BANNER_LINES + t.line() + t.line(t.plain(
             t.confirmation(job.source, name, job.output))), f"run {run}: its output")
-        copied.append(name)
-    checks.equal(bool(copied), bool(job.names) and job.listed,
-                 f"some run copied (names copied: {copied})")
-    return copied
 
 
 def control_bytes(first: int, last: int) -> bytes:
@@ -144,7 +134,7 @@ def check_tail(tail, road):
         return
     result = run_tail(tail, 1)
     checks.output(result, "OUT0.TXT", ROADS[road])
-    checks.status(result, "RUN0", 0)
+    checks.status(result, "RUN0", 1 if road == "no_output" else 0)
     checks.equal(commands_of(result, 0), [], "commands run")
     checks.equal(result.files.get("LEFT0"), KEPT if road == "usage" else None, "RANDOM left")
 
@@ -157,24 +147,19 @@ def check_bytes_on_screen():
     result = run_tail(b"C:\\SCR " + output, RUNS, redirect=False)
     shown = t.confirmation(b"C:\\SCR", b"A.ANS", output)
     before, after = shown.split(b"\n")
-    copied = 0
+    rows = {1: t.BANNER, 4: before, 5: after}
     for run in range(RUNS):
         checks.status(result, f"RUN{run}", 0)
         screen = result.screens[f"AFTER{run}"]
-        commands = commands_of(result, run)
-        rows = {0: b"", 1: t.BANNER, 2: b""}
-        if len(commands) == 2:
-            copied += 1
-            checks.equal(commands[1], b"/C copy C:\\SCR\\A.ANS " + output, "copy command")
-            rows.update({3: b"", 4: before, 5: after})
-            checks.equal(screen.attributes(4)[:len(before)] + screen.attributes(5)[:len(after)],
-                         bytes([t.CONFIRMATION_COLOUR]) * (len(before) + len(after)),
-                         f"run {run}: colours of the confirmation line")
+        checks.equal(commands_of(result, run)[1:], [b"/C copy C:\\SCR\\A.ANS " + output],
+                     f"run {run}: copy command")
+        checks.equal(screen.attributes(4)[:len(before)] + screen.attributes(5)[:len(after)],
+                     bytes([t.CONFIRMATION_COLOUR]) * (len(before) + len(after)),
+                     f"run {run}: colours of the confirmation line")
         for row in range(screen.rows):
             cells = bytes(screen.cells[row * screen.columns * 2:(row + 1) * screen.columns * 2:2])
             checks.equal(cells.rstrip(b" \0"), rows.get(row, b""),
                          f"run {run}, row {row}\n{screen.show()}")
-    checks.true(copied, "no run copied")
 
 
 # A source folder whose names hold bytes 128 to 255, listed by DOSBox's own DIR. DOSBox takes
@@ -182,7 +167,7 @@ def check_bytes_on_screen():
 # ("Illegal Path."), so the probe records the copy without running it.
 HIGH_NAMES = {b"\x82t\x82.ans": b"\x82T\x82.ANS", b"\xe1\x9a.ans": b"\xe1\x9a.ANS",
               b"na\xefve.txt": b"NA\xefVE.TXT", b"\xff\xfe": b"\xff\xfe"}
-HIGH_RUNS = 8  # four names and a draw past them: all eight runs pick none once in 390,000
+HIGH_RUNS = 8  # each a tick apart, so that the picks differ
 
 
 @case("hostile.source_names_with_high_bytes")
@@ -200,32 +185,35 @@ def check_high_names():
 
 
 B_NAMES = b"B.ANS\r\n" * 200  # what a reader that missed the end mark would mostly pick
+# Each listing with the lines it must be read as, and the lines drawn (by the clock): the first
+# and the last, unless the row names others.
 LISTINGS = {
     # The end mark ends the content, inside a line too, and past the first 512 bytes.
     "end_mark_inside_a_name": dict(listing=b"A.ANS\r\n" * 31 + b"A.A\x1aNS\r\n" + B_NAMES,
-                                   names={b"A.ANS", b"A.A"}),
+                                   lines=[b"A.ANS"] * 31 + [b"A.A"]),
     "end_mark_past_the_first_buffer": dict(listing=b"A.ANS\r\n" * 80 + b"\x1a" + B_NAMES,
-                                           names={b"A.ANS"}),
-    "end_mark_first": dict(listing=b"\x1a" + NAMES_32, names=set()),
-    # NUL bytes vanish, also where a name straddles two 512-byte reads.
-    "nul_only_lines_are_empty": dict(listing=b"\0\0\r\n" * 32, names=set()),
-    "nul_across_the_buffer_end": dict(listing=b"A\0.A\0\0NS\0\r\n" * 64, names={b"A.ANS"}),
+                                           lines=[b"A.ANS"] * 80),
+    "end_mark_first": dict(listing=b"\x1a" + NAMES_32, lines=[]),
+    # NUL bytes vanish, also where a name straddles two 512-byte reads (line 47).
+    "nul_only_lines_are_empty": dict(listing=b"\0\0\r\n" * 32, lines=[b""] * 32),
+    "nul_across_the_buffer_end": dict(listing=b"A\0.A\0\0NS\0\r\n" * 64, lines=[b"A.ANS"] * 64,
+                                      picks=[47, 64]),
     # A CR not followed by LF ends the line and the next byte begins the next one: CR CR LF
-    # gives an empty line (a third of these lines; so more runs), lone CRs only empty ones.
+    # gives an empty line, which copies nothing; lone CRs give only empty ones.
     "cr_then_a_name_begins_the_next_line": dict(listing=b"A.ANS\rB.ANS\r\n" * 16,
-                                                names={b"A.ANS", b"B.ANS"}),
+                                                lines=[b"A.ANS", b"B.ANS"] * 16,
+                                                picks=[1, 2, 32]),
     "cr_cr_lf_adds_an_empty_line": dict(listing=b"A.ANS\r\r\nB.ANS\r\n" * 11,
-                                        names={b"A.ANS", b"B.ANS"}, runs=12),
-    "lone_crs_are_empty_lines": dict(listing=b"\r" * 32, names=set()),
+                                        lines=[b"A.ANS", b"", b"B.ANS"] * 11, picks=[1, 2, 33]),
+    "lone_crs_are_empty_lines": dict(listing=b"\r" * 32, lines=[b""] * 32),
     # LF CR stays in the name; on a file each becomes a line end.
-    "lf_cr_stays_in_the_name": dict(listing=b"A\n\rB\r\n" * 32, names={b"A\n\rB"}),
+    "lf_cr_stays_in_the_name": dict(listing=b"A\n\rB\r\n" * 32, lines=[b"A\n\rB"] * 32),
 }
 
 
 @table("hostile.listing", LISTINGS)
-def check_listing(listing, names, runs=RUNS):
-    result = run_tail(b"C:\\SCR OUT.ANS", runs, listing=listing)
-    check_job_runs(result, runs, Job(b"C:\\SCR", b"OUT.ANS", names=frozenset(names)))
+def check_listing(listing, lines, picks=None):
+    cases_job.check_picks(listing, lines, picks)
 
 
 # Keys typed while the program runs: KEYFEED puts them into the BIOS buffer before it starts
@@ -252,8 +240,9 @@ def check_typed(tail, keys):
         "cls", dump("BEFORE"), run, status("CONSOLE"), dump("AFTER")], files={"RANDOM": KEPT}))
     expected = {"": t.BANNER_LINES, "?": t.USAGE_ROAD}.get(tail, t.NO_OUTPUT_ROAD)
     checks.output(result, "OUT.TXT", expected)
-    checks.status(result, "FILE", 0)
-    checks.status(result, "CONSOLE", 0)
+    ends_with = 1 if expected == t.NO_OUTPUT_ROAD else 0
+    checks.status(result, "FILE", ends_with)
+    checks.status(result, "CONSOLE", ends_with)
     checks.equal(result.files.get("RANDOM"), KEPT if tail == "?" else None, "RANDOM left")
     # The keys of both runs are still in the BIOS buffer: neither run read any of them.
     checks.equal(result.screens["FILE"].keys_waiting, len(keys), "keys after one run")
@@ -268,12 +257,9 @@ def check_typed(tail, keys):
 @case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
 def check_typed_job():
     """The job with both keys waiting: listing, copy and confirmation as without them."""
-    batch = ["WAIT", f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS",
-             status("RUN"), dump("AFTER")]
-    attempts = []
-    for _ in range(12):  # one name: half the draws pick none
-        attempts += [*batch, "if exist C:\\OUT.ANS goto copied", "cls"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[*attempts, ":copied"], files=ONE_SCREEN))
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
+        dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")

@@ -1,12 +1,14 @@
 """Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break,
-vectors, cursor), and what the program takes back (Ctrl-Break setting, display)."""
+vectors, cursor), and what the program takes back (Ctrl-Break setting, display); the vectors
+the program itself runs with."""
 
+import cases_report
 import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, fresh, quorbel, status, until_copied
-from cases_memory import resident_paragraphs
+from batch import ONE_SCREEN, dump, quorbel, status
+from cases_memory import resident_paragraphs, symbol_offset
 from registry import case, table
 
 BANNER = t.BANNER.decode()
@@ -18,11 +20,6 @@ PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
 SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
 JOB_SCREEN = {1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
               6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
-
-
-def job_until_copied(run: str) -> list:
-    """The job, again until it copies, each time with a fresh probe log."""
-    return until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), run, status("RUN")])
 
 
 def environment(*entries: bytes) -> bytes:
@@ -51,15 +48,14 @@ INTERPRETERS = {
 
 @table("interpreter.comspec", INTERPRETERS)
 def check_comspec(setup, probed, done, env=None):
-    """On the console: the job done through the named interpreter, or a silent end with the
-    screen and cursor as the banner left them."""
+    """On the console: the job done through the named interpreter (status 0), or, when no
+    interpreter starts, a silent end with status 1 and the screen and cursor as the banner
+    left them."""
     run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
     files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
-    attempt = [*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"), run, status("RUN"),
-               dump("AFTER")]
     result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[*setup, *(until_copied(attempt) if done else attempt)], files=files))
-    checks.status(result, "RUN", 0)
+        batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
+    checks.status(result, "RUN", 0 if done else 1)
     checks.no_listing_left(result)
     after = result.screens["AFTER"]
     checks.rows(after, JOB_SCREEN if done else SILENT_SCREEN)
@@ -75,7 +71,7 @@ def check_comspec(setup, probed, done, env=None):
 def check_hand_over():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB))], files=ONE_SCREEN))
+        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (alone,) = probe_log.parse(result.files["ALONE.LOG"])
     listing, copy = probe_log.records_of(result)
@@ -108,11 +104,11 @@ BREAK_SETTINGS = {
 
 @table("interpreter.break", BREAK_SETTINGS)
 def check_break(user_on, command_sets_on, seen, after):
-    before = ["set PROBEDO=BX", "PROBE"] if user_on else []
+    before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else []
     during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         *before, "set COMSPEC=C:\\PROBE.COM", during,
-        *job_until_copied(quorbel(JOB, redirect="OUT.TXT")), "set PROBEDO=X", "PROBE"],
+        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     records = probe_log.records_of(result)
@@ -144,8 +140,7 @@ def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}",
-        *until_copied([*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), "cls", dump("BEFORE"),
-                       quorbel(JOB), status("RUN"), dump("AFTER")])], files=ONE_SCREEN))
+        dump("BEFORE"), quorbel(JOB), status("RUN"), dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     before, after = result.screens["BEFORE"], result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
@@ -158,11 +153,18 @@ def check_display_change(action, rows, cursor, handed):
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
 
 
+def own_vectors(segment: int) -> dict:
+    """The vectors 00h, 04h, 23h and 24h pointing at the program's handlers, loaded at SEGMENT."""
+    fault = (segment, symbol_offset("fault_handler"))
+    return {0x00: fault, 0x04: fault, 0x23: (segment, symbol_offset("break_handler")),
+            0x24: (segment, symbol_offset("critical_handler"))}
+
+
 @case("interpreter.vectors_handed_over_and_put_back")
 def check_vectors():
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", *job_until_copied(quorbel(JOB, redirect="OUT.TXT")),
+        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB, redirect="OUT.TXT"), status("RUN"),
         "set PROBEDO=X", "PROBE"], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (before,) = probe_log.parse(result.files["ALONE.LOG"])
@@ -173,6 +175,51 @@ def check_vectors():
         for number in (0x00, 0x04, 0x24):
             checks.equal(record.vectors[number], before.vectors[number],
                          f"vector {number:02X}h while {what} runs")
-        checks.equal(record.vectors[0x23][0], listing.parent_psp,
-                     f"segment of vector 23h while {what} runs")
+        checks.equal(record.vectors[0x23], own_vectors(listing.parent_psp)[0x23],
+                     f"vector 23h while {what} runs")
     checks.equal(after.vectors, before.vectors, "vectors after the program")
+
+
+MOMENTS = {
+    # The time of day is asked once, right after the banner lines, on every road.
+    "at_the_seed": dict(call="2C", report=False, cursor=(3, 0)),
+    # The listing on a CD-ROM cannot be deleted: a full report after the copy, then the prompt,
+    # written through DOS, which moves the cursor as it goes.
+    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True, cursor=None),
+}
+
+
+@table("interpreter.while_the_program_runs", MOMENTS)
+def check_while_running(call, report, cursor):
+    """With the user's Ctrl-Break checking on, at the program's first int 21h call with
+    AH=CALL, SNAP finds every one of the four vectors on the program's own handler, in the
+    segment it was loaded at (the probe, as the interpreter of its job, tells which), the
+    cursor hidden (at the console's cursor) and checking off; after the program the probe finds
+    the vectors and the checking as they were."""
+    run = f"C:\\SNAP.COM {call} C:\\SNAP.DAT C:\\QUORBEL.COM {JOB}"
+    batch = ["set PROBEDO=BX", "C:\\PROBE", "copy C:\\PROBE.LOG C:\\ALONE.LOG > NUL",
+             "del C:\\PROBE.LOG", "set PROBEDO=",
+             "set COMSPEC=C:\\PROBE.COM", f"C:\\KEYFEED +1:1C0D {run}" if report else run,
+             status("RUN"), "set PROBEDO=X", "C:\\PROBE"]
+    if report:
+        result = cases_report.on_cd_rom(batch, files=ONE_SCREEN, listing=b"A.ANS\r\n")
+    else:
+        result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+    checks.status(result, "RUN", 255 if report else 0)
+    snapshot = result.files.get("SNAP.DAT", b"")
+    checks.equal(snapshot[:2], b"SN", f"a note of the machine at AH={call}h")
+    words = [int.from_bytes(snapshot[at:at + 2], "little") for at in range(2, 24, 2)]
+    (before,) = probe_log.parse(result.files["ALONE.LOG"])
+    listing, *_, after = probe_log.records_of(result)
+    segment = listing.parent_psp
+    checks.equal(words[0], segment, f"code segment of the AH={call}h call")
+    checks.equal({number: (words[2 + 2 * i], words[1 + 2 * i])
+                  for i, number in enumerate((0x00, 0x04, 0x23, 0x24))},
+                 own_vectors(segment), f"vectors at AH={call}h")
+    shape, position = words[9], words[10]
+    checks.true(shape & 0x2000, f"cursor shown ({shape:04X}h) at AH={call}h")
+    if cursor:
+        checks.equal((position >> 8, position & 0xFF), cursor, f"cursor at AH={call}h")
+    checks.equal(snapshot[24], 0, f"Ctrl-Break checking at AH={call}h")
+    checks.equal((after.vectors, after.break_on), (before.vectors, True),
+                 "vectors and Ctrl-Break checking after the program")

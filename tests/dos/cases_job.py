@@ -1,33 +1,40 @@
-"""The job: listing, pick and copy, the length limits of both commands, listings of every shape."""
+"""The job: listing, pick and copy, the length limits of both commands, listings of every shape.
+A job whose listing has names copies on every run; CLOCK fixes the time it is seeded from, so
+that each run's pick is known beforehand."""
 
-import re
+from itertools import islice
 
 import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import (FOUR_SCREENS, ONE_SCREEN, fresh, nested_folder, quorbel, status,
-                   until_copied)
+from batch import (FOUR_SCREENS, ONE_SCREEN, clocked, drawn_line, draws, nested_folder,
+                   quorbel, status, time_drawing, time_where)
 from registry import case, table
 
 PROBE = "set COMSPEC=C:\\PROBE.COM"
 
 
-@case("job.copies_one_of_the_screens")
+@case("job.copies_the_screen_the_clock_draws")
 def check_copy():
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=until_copied([
-        *fresh("C:\\OUT.ANS"), quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"),
-        status("RUN")]), files=FOUR_SCREENS))
-    checks.status(result, "RUN", 0)
+    """Four runs on DOSBox's own listing of four screens, each at a time that draws another
+    line of it: each copies that screen and confirms it."""
+    times = [time_drawing(line, 4) for line in range(1, 5)]
+    batch = ["DIR C:\\SCR\\*.* /b > C:\\LISTED.TXT"]
+    for run, time in enumerate(times):
+        batch += [clocked(time, f"C:\\SCR C:\\OUT{run}.ANS", redirect=f"OUT{run}.TXT"),
+                  status(f"RUN{run}")]
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=FOUR_SCREENS))
+    listed = result.files["LISTED.TXT"].split(b"\r\n")[:-1]
+    checks.equal(sorted(listed), sorted(n[4:].encode() for n in FOUR_SCREENS), "DIR's listing")
     checks.no_listing_left(result)
-    got = result.files["OUT.TXT"]
-    picked = re.fullmatch(rb".*Copy C:\\SCR\\([A-Z.]+) C:\\OUT.ANS\r\n", got, re.S)
-    checks.true(picked, f"no confirmation line in {got!r}")
-    name = picked.group(1)
-    checks.true(f"SCR/{name.decode()}" in FOUR_SCREENS, f"{name!r} is none of the screens")
-    checks.output(result, "OUT.TXT", t.job_road(b"C:\\SCR", name, b"C:\\OUT.ANS"))
-    checks.equal(result.files.get("OUT.ANS"), FOUR_SCREENS[f"SCR/{name.decode()}"],
-                 "the copy of the confirmed screen")
+    for run, time in enumerate(times):
+        name = listed[drawn_line(time, 4) - 1]
+        checks.status(result, f"RUN{run}", 0)
+        checks.output(result, f"OUT{run}.TXT",
+                      t.job_road(b"C:\\SCR", name, f"C:\\OUT{run}.ANS".encode()))
+        checks.equal(result.files.get(f"OUT{run}.ANS"), FOUR_SCREENS[f"SCR/{name.decode()}"],
+                     f"run {run} at {time}: the copy of {name!r}")
 
 
 NOTHING_TO_COPY = {
@@ -38,11 +45,12 @@ NOTHING_TO_COPY = {
 
 @table("job.nothing_copied", NOTHING_TO_COPY)
 def check_nothing_to_copy(source, dirs):
+    """No name to copy: the run did not do what it was asked, status 1."""
     result = dosbox_rig.run(dosbox_rig.Scenario(
         batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")],
         dirs=dirs))
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
-    checks.status(result, "RUN", 0)
+    checks.status(result, "RUN", 1)
     checks.no_listing_left(result)
     checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
@@ -51,12 +59,12 @@ def check_nothing_to_copy(source, dirs):
 
 @case("job.listing_file_never_made")
 def check_no_listing():
-    """An interpreter that runs no command leaves no RANDOM to open: a silent end."""
+    """An interpreter that runs no command leaves no RANDOM to open: a silent end, status 1."""
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
         PROBE, "set PROBEDO=X", quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
-    checks.status(result, "RUN", 0)
+    checks.status(result, "RUN", 1)
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
                  [b"/C DIR C:\\SCR\\*.* /b>random"], "commands run")
 
@@ -69,10 +77,11 @@ LISTING_LIMITS = {
 
 @table("job.limit", LISTING_LIMITS)
 def check_listing_limit(length, runs):
+    """Either way nothing is copied (the folder does not exist): status 1."""
     source = nested_folder(length)
     result = dosbox_rig.run(dosbox_rig.Scenario(
         batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")]))
-    checks.status(result, "RUN", 0)
+    checks.status(result, "RUN", 1)
     checks.no_listing_left(result)
     command = f"DIR {source}\\*.* /b>random".encode()
     tails = [r.tail for r in probe_log.records_of(result)]
@@ -86,60 +95,83 @@ def check_listing_limit(length, runs):
         checks.output(result, "OUT.TXT", t.BANNER_LINES)
 
 
-def run_listing(listing: bytes, output: str = "OUT.ANS", runs: int = 4):
-    """RUNS jobs on C:\\SCR whose listing is LISTING (the probe writes it in place of DIR)."""
-    batch = [PROBE, "set PROBEDO=L"]
-    for run in range(runs):
-        batch += ["WAIT", quorbel(f"C:\\SCR {output}", redirect=f"OUT{run}.TXT"),
+def times_drawing(picks, lines: list) -> list:
+    """A time for each line number of PICKS; one time when the listing has no lines."""
+    return [time_drawing(pick, len(lines)) for pick in picks] if lines else [(10, 0, 0, 0)]
+
+
+def run_listing(listing: bytes, times: list, output: str = "OUT.ANS"):
+    """One job on C:\\SCR for each of TIMES whose listing is LISTING: the probe writes it in
+    place of DIR and records the copy command without running it."""
+    batch = [PROBE, "set PROBEDO=LN"]
+    for run, time in enumerate(times):
+        batch += [clocked(time, f"C:\\SCR {output}", redirect=f"OUT{run}.TXT"),
                   status(f"RUN{run}"), f"ren C:\\PROBE.LOG SPLIT{run}.LOG"]
     return dosbox_rig.run(dosbox_rig.Scenario(
         batch=batch, files={**ONE_SCREEN, "LISTING.DAT": listing}))
 
 
-def check_runs(result, names, output=b"OUT.ANS", runs=4):
-    """Each run copied one of NAMES (bytes as they reach the copy command) or nothing; some run
-    copied if NAMES is not empty. Returns the copy commands seen."""
+def check_runs(result, lines: list, times: list, output=b"OUT.ANS", source=b"C:\\SCR",
+               copy_runs=True) -> list:
+    """Run N, seeded at TIMES[N], picked the line of LINES (the listing as it must be read) that
+    its time draws: a name is copied and confirmed, status 0; an empty line, or no line, ends
+    after the listing with status 1. So does a copy command too long to run (not COPY_RUNS).
+    Returns the copy commands seen."""
     copies = []
-    for run in range(runs):
-        checks.status(result, f"RUN{run}", 0)
-        records = probe_log.parse(result.files.get(f"SPLIT{run}.LOG", b""))
-        tails = [r.tail_text for r in records]
-        checks.true(tails and tails[0] == b"/C DIR C:\\SCR\\*.* /b>random",
-                    f"run {run}: the listing command is not first in {tails}")
-        got = result.files[f"OUT{run}.TXT"]
-        if len(tails) == 1:
-            checks.equal(got, t.BANNER_LINES, f"run {run} that copied nothing: its output")
+    listing = b"/C DIR " + source + b"\\*.* /b>random"
+    for run, time in enumerate(times):
+        picked = lines[drawn_line(time, len(lines)) - 1] if lines else b""
+        what = f"run {run} at {time}, which picks {picked!r}"
+        tails = [r.tail_text for r in probe_log.parse(result.files.get(f"SPLIT{run}.LOG", b""))]
+        got = result.files.get(f"OUT{run}.TXT")
+        if not picked or not copy_runs:
+            checks.status(result, f"RUN{run}", 1)
+            checks.equal(tails, [listing], f"{what}: commands")
+            checks.equal(got, t.BANNER_LINES, f"{what}: its output")
             continue
-        checks.equal(len(tails), 2, f"run {run}: number of commands")
-        name = tails[1][len(b"/C copy C:\\SCR\\"):-len(b" " + output)]
-        checks.equal(tails[1], b"/C copy C:\\SCR\\" + name + b" " + output, f"run {run}: copy")
-        checks.true(name in names, f"run {run} copied {name!r}, none of {names}")
-        shown = t.confirmation(b"C:\\SCR", name, output).replace(b"\n", b"\r\n")
-        checks.true(got.startswith(t.BANNER_LINES) and got.endswith(t.line() + t.line(shown)),
-                    f"run {run}: output {got!r} does not end with the confirmation {shown!r}")
-        copies.append(tails[1])
+        checks.status(result, f"RUN{run}", 0)
+        command = b"copy " + source + b"\\" + picked + b" " + output
+        checks.equal(tails, [listing, b"/C " + command], f"{what}: commands")
+        checks.equal(got, t.BANNER_LINES + t.line() + t.line(
+            t.plain(t.confirmation(source, picked, output))), f"{what}: its output")
+        copies.append(command)
     checks.no_listing_left(result)
-    checks.equal(bool(copies), bool(names), f"some run copied (commands: {copies})")
     return copies
 
 
 LISTINGS = {
     "end_of_file_mark_ends_the_content": dict(
-        listing=b"A.ANS\r\n" * 8 + b"\x1aB.ANS\r\nB.ANS\r\n", names={b"A.ANS"}),
-    "nul_bytes_vanish": dict(listing=b"A\0.A\0NS\r\n" * 8, names={b"A.ANS"}),
+        listing=b"A.ANS\r\n" * 8 + b"\x1aB.ANS\r\nB.ANS\r\n", lines=[b"A.ANS"] * 8),
+    "nul_bytes_vanish": dict(listing=b"A\0.A\0NS\r\n" * 8, lines=[b"A.ANS"] * 8),
     "last_line_without_line_end_is_read": dict(
-        listing=b"A.ANS\r\n" * 7 + b"B.ANS", names={b"A.ANS", b"B.ANS"}),
-    "blanks_around_the_name_stay": dict(listing=b"  A.ANS \r\n" * 8, names={b"  A.ANS "}),
+        listing=b"A.ANS\r\n" * 7 + b"B.ANS", lines=[b"A.ANS"] * 7 + [b"B.ANS"]),
+    "blanks_around_the_name_stay": dict(listing=b"  A.ANS \r\n" * 8, lines=[b"  A.ANS "] * 8),
     "line_feed_alone_stays_in_the_line": dict(listing=b"A.ANS\nX\r\n" * 8,
-                                              names={b"A.ANS\nX"}),
-    "only_an_end_of_file_mark": dict(listing=b"\x1a", names=set()),
-    "empty_listing": dict(listing=b"", names=set()),
+                                              lines=[b"A.ANS\nX"] * 8),
+    "only_an_end_of_file_mark": dict(listing=b"\x1a", lines=[]),
+    "empty_listing": dict(listing=b"", lines=[]),
 }
 
 
+def check_picks(listing: bytes, lines: list, picks=None):
+    """Runs on LISTING that draw the line numbers PICKS, else its first line and its last."""
+    times = times_drawing(picks or sorted({1, len(lines)}), lines)
+    check_runs(run_listing(listing, times), lines, times)
+
+
 @table("job.listing", LISTINGS)
-def check_listing(listing, names):
-    check_runs(run_listing(listing), names)
+def check_listing(listing, lines):
+    check_picks(listing, lines)
+
+
+@case("job.draw_past_the_last_line_is_drawn_again")
+def check_redraw():
+    """Seeded where the first draw, or the first two, fall one past the last of four names:
+    the job draws again, and copies the name of the first draw that names a line."""
+    lines = [b"A.ANS", b"B.ANS", b"C.ANS", b"D.ANS"]
+    times = [time_where(lambda time, past=past: [d == 5 for d in islice(draws(time, 4), past + 1)]
+                        == [True] * past + [False]) for past in (1, 2)]
+    check_runs(run_listing(b"".join(line + b"\r\n" for line in lines), times), lines, times)
 
 
 COPY_LIMITS = {
@@ -152,7 +184,8 @@ COPY_LIMITS = {
 @table("job.limit", COPY_LIMITS)
 def check_copy_limit(name_length, runs):
     name = b"N" * (name_length - 4) + b".ANS"
-    copies = check_runs(run_listing((name + b"\r\n") * 8),
-                        {name} if runs else set())
-    for tail in copies:
-        checks.equal(len(tail) - 3, 124, "length of the copy command")
+    lines = [name] * 8
+    times = times_drawing([8], lines)
+    copies = check_runs(run_listing((name + b"\r\n") * 8, times), lines, times, copy_runs=runs)
+    checks.equal([len(command) for command in copies], [124] if runs else [],
+                 "lengths of the copy commands run")

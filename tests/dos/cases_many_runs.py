@@ -32,11 +32,10 @@ def check_many_runs():
     checks.equal((runs[0], len(runs) - 1), (b"", RUNS), "outputs that start with the banner")
     picked = []
     for number, output in enumerate(runs[1:]):
-        # A draw one past the last line may pick no name: then nothing follows the banner.
+        # Every run copies: a draw one past the last line is drawn again.
         copied = COPIED.fullmatch(output)
-        checks.true(output == b"" or copied, f"output of run {number}: {output!r}")
-        if copied:
-            picked.append(copied.group(1).decode())
+        checks.true(copied, f"output of run {number}: {output!r}")
+        picked.append(copied.group(1).decode())
     copies = [FOUR_SCREENS[f"SCR/{name}"] for name in picked]
     checks.equal(result.files.get("COPIES.TXT", b""), b"".join(copies), "the copies, in order")
     counts = collections.Counter(picked)

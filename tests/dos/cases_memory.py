@@ -1,7 +1,8 @@
-"""Little memory: too little for the interpreter, and too little for QUORBEL's own image.
+"""Little memory: too little for the interpreter, and too little for QUORBEL's own image;
+resizes of its block that DOS refuses.
 
 EAT leaves a free block of a given size with a guard block right after it, runs QUORBEL, and
-ends with 253 if anything was written into the guard."""
+ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah)."""
 
 import re
 
@@ -9,20 +10,26 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, status
-from registry import case
+from batch import ONE_SCREEN, dump, status
+from registry import case, table
 
 GUARD_DAMAGED = 253
 NOT_LOADED = 254
 ENVIRONMENT_ALLOWANCE = 40  # paragraphs for the environment copy and its arena header
+PROBED_BLOCK = 1000         # a free block that the probe is loaded into
+
+
+def symbol_offset(symbol: str) -> int:
+    """The offset of a symbol of the link of QUORBEL.COM, from its linker map."""
+    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
+    found = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"( = \.)?$", map_text, re.M)
+    checks.true(found, f"no {symbol} in QUORBEL.map")
+    return int(found.group(1), 16)
 
 
 def paragraphs_up_to(symbol: str) -> int:
     """Paragraphs from the PSP to a symbol of the link of QUORBEL.COM."""
-    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
-    end = re.search(r"^\s+0x([0-9a-f]+)\s+" + symbol + r" = \.", map_text, re.M)
-    checks.true(end, f"no {symbol} in QUORBEL.map")
-    return -(-int(end.group(1), 16) // 16)
+    return -(-symbol_offset(symbol) // 16)
 
 
 def image_paragraphs() -> int:
@@ -35,10 +42,10 @@ def resident_paragraphs() -> int:
     return paragraphs_up_to("resident_end")
 
 
-def run_ladder(sizes):
+def run_ladder(sizes, before=()):
     """One run of the job for each size, the probe standing as the interpreter and running
-    nothing itself; its log is kept apart for each run."""
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X"]
+    nothing itself; its log is kept apart for each run. BEFORE: lines that run first."""
+    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X", *before]
     for size in sizes:
         batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
                   status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
@@ -48,13 +55,14 @@ def run_ladder(sizes):
 @case("memory.too_little_for_the_interpreter_ends_silently")
 def check_too_little_for_interpreter():
     """From enough for QUORBEL alone to enough for the interpreter as well: the interpreter
-    cannot be loaded at first, then it starts; the program ends silently with status 0."""
+    cannot be loaded at first, then it starts (and runs nothing); either way the job fails
+    silently, and the program ends with status 1."""
     sizes = range(image_paragraphs() + 20, image_paragraphs() + 421, 20)
     result = run_ladder(sizes)
     checks.no_listing_left(result)
     started = []
     for size in sizes:
-        checks.status(result, f"RUN{size}", 0)
+        checks.status(result, f"RUN{size}", 1)
         checks.output(result, f"OUT{size}.TXT", t.BANNER_LINES)
         records = probe_log.parse(result.files.get(f"P{size}.LOG", b""))
         checks.true([r.tail_text for r in records] in ([], [b"/C DIR C:\\SCR\\*.* /b>random"]),
@@ -67,22 +75,103 @@ def check_too_little_for_interpreter():
 @case("memory.block_smaller_than_the_image_is_not_overrun")
 def check_too_little_for_the_program():
     """DOS loads a .COM into any block that holds its file, smaller than the program's image
-    with its data and stack: the program must not write past its block."""
+    with its data and stack: the program must not write past its block. Loaded into a block
+    that cannot hold the image, it says so with the bare text of a failure while it sets up
+    and ends with status 255; from a block that holds it, it runs (status 1 here: too little
+    is left for the interpreter)."""
     file_paragraphs = -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()))
                         // 16)
-    sizes = range(file_paragraphs, image_paragraphs() + 41, 8)
-    result = run_ladder(sizes)
+    image = image_paragraphs()
+    # Coarse steps up to the image, then every size across the boundary, which lies higher by
+    # the copy of the environment that DOS takes from the free block first.
+    sizes = [*range(file_paragraphs, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
+    # The probe, loaded the same way, tells what DOS takes from a free block before the
+    # program gets the rest.
+    result = run_ladder(sizes, before=[f"EAT {PROBED_BLOCK} C:\\PROBE.COM",
+                                       "ren C:\\PROBE.LOG GIVEN.LOG"])
+    (given,) = probe_log.parse(result.files["GIVEN.LOG"])
+    taken_first = PROBED_BLOCK - given.block
+    outcomes = []
     for size in sizes:
-        got = result.statuses.get(f"RUN{size}")
+        got, output = result.statuses.get(f"RUN{size}"), result.files.get(f"OUT{size}.TXT")
         checks.true(got != GUARD_DAMAGED,
                     f"with a free block of {size} paragraphs (the image needs "
-                    f"{image_paragraphs()}, the file {file_paragraphs}) QUORBEL wrote past "
-                    f"its block; it printed {result.files.get(f'OUT{size}.TXT')!r}")
-        # Loaded into a block that cannot hold its data and stack (the free block less the copy of
-        # the environment DOS makes first), the program says so with the bare text of a failure
-        # while it sets up, and ends with status 255; from a block that holds it, it runs.
-        output = result.files.get(f"OUT{size}.TXT")
-        checks.true((got, output) == (255, b"Out of memory") or got in (0, NOT_LOADED),
-                    f"status {got} with {size} paragraphs, output {output!r}")
-        if size >= image_paragraphs() + ENVIRONMENT_ALLOWANCE:
-            checks.true(got == 0, f"status {got} with {size} paragraphs, output {output!r}")
+                    f"{image}, the file {file_paragraphs}) QUORBEL wrote past "
+                    f"its block; it printed {output!r}")
+        if size - taken_first >= image:
+            checks.equal((got, output), (1, t.BANNER_LINES),
+                         f"status and output with a block of {size - taken_first} paragraphs")
+            outcomes.append("ran")
+        elif (got, output) == (NOT_LOADED, b""):
+            outcomes.append("not loaded")
+        else:
+            checks.equal((got, output), (255, b"Out of memory"),
+                         f"status and output with a block of {size - taken_first} paragraphs")
+            outcomes.append("refused")
+    # DOS's own loader refuses the smallest blocks; every block it loads into below the image
+    # is refused by the program, up to the last size short of the image.
+    kinds = [kind for number, kind in enumerate(outcomes)
+             if number == 0 or kind != outcomes[number - 1]]
+    checks.equal(kinds, ["not loaded", "refused", "ran"], "outcomes from the smallest block up")
+
+
+ARENA = b"DOS memory-arena error"
+FAR_HEAP = b"Far heap corrupt"
+
+
+def short_report(text: bytes) -> bytes:
+    return t.BANNER_LINES + b"\r\n" + text + b"\r\n"
+
+
+# The resizes of a job: at start-up, before the listing command (memory given back), one that
+# DOSBox's interpreter makes of its own block as it starts, and one after the command (memory
+# taken back). SKIP of them go through, COUNT after them are refused with CODE.
+RESIZES = {
+    # Still setting up: the bare text.
+    "at_start_up_records_destroyed": dict(skip=0, code=7, count=1, output=ARENA,
+                                          exit_status=255),
+    "at_start_up_largest_refused": dict(skip=0, code=8, count=2, output=ARENA,
+                                        exit_status=255),
+    # Memory records destroyed, or a block DOS does not know: the short report; the clean-up
+    # does not run, so a listing already written stays.
+    "before_the_listing_records_destroyed": dict(skip=1, code=7, count=1,
+                                                 output=short_report(ARENA), exit_status=255),
+    "before_the_listing_block_refused": dict(skip=1, code=9, count=1,
+                                             output=short_report(FAR_HEAP), exit_status=255),
+    "after_the_listing_records_destroyed": dict(skip=3, code=7, count=1,
+                                                output=short_report(ARENA), exit_status=255,
+                                                listed=b"A.ANS\r\n"),
+    # Too little memory, asked twice: an ordinary failure, caught silently.
+    "before_the_listing_too_little": dict(skip=1, code=8, count=2, output=t.BANNER_LINES,
+                                          exit_status=1),
+}
+
+
+@table("memory.resize_refused", RESIZES)
+def check_resize_refused(skip, code, count, output, exit_status, listed=None):
+    """LISTED: the listing that the listing command left, which only the clean-up deletes."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT.TXT",
+        status("RUN")], files=ONE_SCREEN))
+    checks.status(result, "RUN", exit_status)
+    checks.output(result, "OUT.TXT", output)
+    checks.equal(result.files.get("RANDOM"), listed, "RANDOM")
+    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
+
+
+@case("memory.short_report_on_the_console")
+def check_short_report_on_the_console():
+    """After the short report the program asks for no key and leaves the cursor hidden and
+    Ctrl-Break checking off, but takes its handlers out of the vectors."""
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=BX", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=X",
+        "CURSOR 0 0 6 7", "DOSFAIL 4A 7 1 1 C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
+        dump("AFTER"), "PROBE"], files=ONE_SCREEN, timeout=10))
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: ARENA.decode()})
+    checks.true(after.cursor_start & 0x20, f"cursor shown: {after.cursor_shape}")
+    (before,) = probe_log.parse(result.files["ALONE.LOG"])
+    (probed,) = probe_log.records_of(result)
+    checks.equal((probed.vectors, probed.break_on), (before.vectors, False),
+                 "vectors and Ctrl-Break checking after the program")

@@ -7,7 +7,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, fresh, status, until_copied
+from batch import ONE_SCREEN, dump, status
 from registry import case, table
 
 REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  at address "
@@ -15,12 +15,12 @@ REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  
 LEFT = b"a listing nobody can delete\r\n"
 
 
-def on_cd_rom(batch, files=None, listing=LEFT):
+def on_cd_rom(batch, files=None, listing=LEFT, **options):
     """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
     which DOSBox refuses to delete, with error 2."""
     files = dict(files or {}, **{"CDROM/RANDOM": listing})
     return dosbox_rig.run(dosbox_rig.Scenario(batch=["d:", *batch], files=files,
-                                              autoexec=["mount d {c}/CDROM -t cdrom"]))
+                                              autoexec=["mount d {c}/CDROM -t cdrom"], **options))
 
 
 @case("report.listing_not_deleted_redirected")
@@ -69,14 +69,93 @@ def check_key_prompt(keys):
                  "keys left waiting after the program")
 
 
+def screen_after_report(start: list, row: int, report: str, prompt: bool = True):
+    """The rows and the cursor that the rules give for the no-arguments road ending in a full
+    report and, if PROMPT, its key prompt on an 80x25 screen, from the rows START with the
+    cursor on ROW.
+
+    The console writes the banner lines and scrolls only the text area (rows 0 to 23) above
+    the kept last row. The report goes through DOS, whose teletype starts at the console's
+    cursor and scrolls the whole screen at the last row; each of its line ends moves the
+    console's cursor one row down, at most to row 23, where the visible cursor ends."""
+    rows, bottom, last = list(start), 23, 24
+
+    def scroll(lowest: int) -> None:
+        rows[:lowest + 1] = rows[1:lowest + 1] + [""]
+
+    def write(at: int, text: str) -> None:
+        rows[at] = text + rows[at][len(text):]
+
+    if row > bottom:
+        scroll(bottom)
+        row = bottom
+    for text in ("", t.BANNER.decode(), ""):
+        write(row, text)
+        if row == bottom:
+            scroll(bottom)
+        else:
+            row += 1
+    teletype = row
+    pieces = [None, report, None] + ([None, t.KEY_PROMPT.decode(), None] if prompt else [])
+    for text in pieces:
+        if text:
+            write(teletype, text)
+            continue
+        if teletype == last:
+            scroll(last)
+        else:
+            teletype += 1
+        row = min(row + 1, bottom)
+    return rows, (row, 0)
+
+
+LOW_ROWS = {
+    "last_row": dict(row=24),
+    "row_above_the_last": dict(row=23),
+}
+
+
+@table("report.from_a_low_row", LOW_ROWS)
+def check_report_from_a_low_row(row):
+    """Rows above the cursor full of text and the last row marked: the screen and the cursor
+    after the report are those the rules give; the visible cursor never ends on the last row."""
+    start = [f"R{number:02}" for number in range(row)] + [""] * (24 - row) + ["LASTROW"]
+    result = on_cd_rom([*(f"echo {text}" for text in start[:row]),
+                        "C:\\CURSOR 24 0 6 7 LASTROW", f"C:\\CURSOR {row} 0 6 7", dump("BEFORE"),
+                        "C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM", status("RUN"), dump("AFTER")])
+    checks.status(result, "RUN", 255)
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    checks.equal((before.lines(), before.cursor), (start, (row, 0)), "the screen beforehand")
+    reports = [line for line in after.lines() if REPORT.fullmatch(line.encode())]
+    checks.equal(len(reports), 1, f"report rows\n{after.show()}")
+    rows, cursor = screen_after_report(start, row, reports[0])
+    checks.rows(after, dict(enumerate(rows)))
+    checks.cursor(after, cursor, before.cursor_shape)
+
+
+@case("report.standard_input_from_a_file_has_no_key_prompt")
+def check_report_without_prompt():
+    """Standard input from a file: the report is on the console, and no key is asked for (a
+    prompt here waits for ever in DOSBox: the run is given a few seconds)."""
+    result = on_cd_rom([dump("BEFORE"), "C:\\QUORBEL.COM < C:\\KEYS.TXT", status("RUN"),
+                        dump("AFTER")], files={"KEYS.TXT": b"x\r\n"}, timeout=10)
+    checks.status(result, "RUN", 255)
+    before, after = result.screens["BEFORE"], result.screens["AFTER"]
+    reports = [line for line in after.lines() if REPORT.fullmatch(line.encode())]
+    checks.equal(len(reports), 1, f"report rows\n{after.show()}")
+    rows, cursor = screen_after_report(before.lines(), before.cursor_row, reports[0],
+                                       prompt=False)
+    checks.rows(after, dict(enumerate(rows)))
+    checks.cursor(after, cursor, before.cursor_shape)
+
+
 @case("report.after_the_confirmation_line")
 def check_report_after_confirmation():
     """The listing command cannot write RANDOM on the CD-ROM, so the job reads the one there,
     copies the name in it, confirms, and then fails to delete it: the report comes below the
     confirmation line, after one empty row."""
-    result = on_cd_rom(until_copied([
-        *fresh("C:\\OUT.ANS"), "cls", "C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
-        status("RUN"), dump("AFTER")]), files=ONE_SCREEN, listing=b"A.ANS\r\n")
+    result = on_cd_rom(["C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
+                        status("RUN"), dump("AFTER")], files=ONE_SCREEN, listing=b"A.ANS\r\n")
     checks.status(result, "RUN", 255)
     after = result.screens["AFTER"]
     lines = after.lines()

@@ -1,10 +1,11 @@
-"""The four roads with standard output redirected: the exact bytes, the status, no listing left."""
+"""The four roads with standard output redirected: the exact bytes, the status, no listing left.
+A job with a name to copy copies it on its first run; one that copies nothing ends with 1."""
 
 import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, fresh, quorbel, status, until_copied
+from batch import ONE_SCREEN, quorbel, status
 from registry import table
 
 A_SCREEN = ONE_SCREEN["SCR/A.ANS"]
@@ -31,13 +32,17 @@ ROADS = {
 }
 
 
+def status_of(expected: bytes) -> int:
+    """0 once the run did what it was asked: no arguments, usage, a copy; else 1."""
+    return 1 if expected == t.NO_OUTPUT_ROAD else 0
+
+
 @table("roads", ROADS)
 def check_road(tail, expected, copied=None):
-    run = [quorbel(tail, redirect="OUT.TXT"), status("RUN")]
-    batch = until_copied([*fresh("C:\\OUT.ANS"), *run]) if copied else run
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+    result = dosbox_rig.run(dosbox_rig.Scenario(
+        batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")], files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", expected)
-    checks.status(result, "RUN", 0)
+    checks.status(result, "RUN", status_of(expected))
     checks.no_listing_left(result)
     if copied:
         checks.equal(result.files.get(copied), A_SCREEN, f"{copied} after the job")
@@ -47,25 +52,28 @@ def check_road(tail, expected, copied=None):
 
 
 COMMANDS = {
-    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", commands=[b"DIR ?\\*.* /b>random"]),
+    # DIR lists nothing for the folder "?": no copy, status 1.
+    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", commands=[b"DIR ?\\*.* /b>random"],
+                                            exit_status=1),
     # DOSBox's COPY takes the last of its words as the target.
     "three_words_give_a_two_word_output_name": dict(
-        tail="C:\\SCR OUT.ANS MORE", copied="C:\\MORE",
-        commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"]),
+        tail="C:\\SCR OUT.ANS MORE", copied="MORE",
+        commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"],
+        exit_status=0),
 }
 
 
 @table("roads.commands", COMMANDS)
-def check_commands(tail, commands, copied=None):
+def check_commands(tail, commands, exit_status, copied=None):
     """The command lines the interpreter gets, as the probe standing for it saw them."""
-    run = [*fresh("C:\\PROBE.LOG"), quorbel(tail, redirect="OUT.TXT"), status("RUN")]
     result = dosbox_rig.run(dosbox_rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", *(until_copied(run, copied) if copied else run)],
+        batch=["set COMSPEC=C:\\PROBE.COM", quorbel(tail, redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
-    checks.status(result, "RUN", 0)
+    checks.status(result, "RUN", exit_status)
     checks.no_listing_left(result)
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
                  [b"/C " + command for command in commands], "commands run")
     if copied:
+        checks.equal(result.files.get(copied), A_SCREEN, f"{copied} after the job")
         checks.true(result.files["OUT.TXT"].endswith(
             t.line() + t.line(b"C" + commands[1][1:])), "the confirmation line")

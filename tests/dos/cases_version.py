@@ -1,36 +1,42 @@
-"""Old DOS versions: 2.00 gets the version report and status 255; 1.0 an end without a word."""
+"""DOS versions on both sides of the boundaries: DOS 1 ends without a word, 2.00 to 2.09 get the
+version report and status 255, 2.10 and later run the job."""
 
 import checks
 import dosbox_rig
 import program_texts as t
-from batch import quorbel, status
-from registry import case
+from batch import ONE_SCREEN, quorbel, status
+from registry import table
 
 LEFT_ALONE = b"left by someone else\r\n"
+JOB = t.job_road(b"C:\\SCR", b"A.ANS", b"C:\\OUT.ANS")
+
+# The terminate call at PSP:0 gives no exit status of its own; DOSBox then reports 0.
+ENDS_AT_ONCE = dict(output=b"", exit_status=0, runs=False)
+REFUSED = dict(output=t.VERSION_REPORT, exit_status=255, runs=False)
+RUNS = dict(output=JOB, exit_status=0, runs=True)
+
+VERSIONS = {
+    "1_00": dict(version=(1, 0), **ENDS_AT_ONCE),
+    "2_00": dict(version=(2, 0), **REFUSED),
+    "2_09": dict(version=(2, 9), **REFUSED),
+    "2_10": dict(version=(2, 10), **RUNS),
+    "3_30": dict(version=(3, 30), **RUNS),
+    "5_00": dict(version=(5, 0), **RUNS),
+}
 
 
-def run_on_version(major: int):
+@table("version", VERSIONS)
+def check_version(version, output, exit_status, runs):
+    """The job on a directory of one screen, with a RANDOM of someone else's beforehand: a
+    version that stops the program leaves it, and nothing is copied."""
     # EAT with a program that does not exist leaves ERRORLEVEL 254 beforehand.
-    return dosbox_rig.run(dosbox_rig.Scenario(batch=[
-        "EAT 0 C:\\NONE.COM", status("BEFORE"), f"ver set {major} 0",
-        quorbel(redirect="OUT.TXT"), status("RUN"), "ver set 5 0"],
-        files={"RANDOM": LEFT_ALONE}))
-
-
-@case("version.dos_2_00_report_and_status_255")
-def check_dos_2():
-    result = run_on_version(2)
-    checks.output(result, "OUT.TXT", t.VERSION_REPORT)
+    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+        "EAT 0 C:\\NONE.COM", status("BEFORE"), "ver set {} {}".format(*version),
+        quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("RUN"), "ver set 5 0"],
+        files={**ONE_SCREEN, "RANDOM": LEFT_ALONE}))
     checks.status(result, "BEFORE", 254)
-    checks.status(result, "RUN", 255)
-    checks.equal(result.files.get("RANDOM"), LEFT_ALONE, "RANDOM, before anything else ran")
-
-
-@case("version.dos_1_ends_at_once_with_the_terminate_call")
-def check_dos_1():
-    result = run_on_version(1)
-    checks.output(result, "OUT.TXT", b"")
-    checks.status(result, "BEFORE", 254)
-    # The terminate call at PSP:0 gives no exit status of its own; DOSBox then reports 0.
-    checks.status(result, "RUN", 0)
-    checks.equal(result.files.get("RANDOM"), LEFT_ALONE, "RANDOM, before anything else ran")
+    checks.output(result, "OUT.TXT", output)
+    checks.status(result, "RUN", exit_status)
+    checks.equal(result.files.get("RANDOM"), None if runs else LEFT_ALONE, "RANDOM")
+    checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"] if runs else None,
+                 "OUT.ANS")

@@ -1,5 +1,7 @@
 """QUORBEL.COM's own texts, and what DOSBox's interpreter writes around them, as bytes."""
 
+import re
+
 BANNER = b"Quorbel v3.03    by QXV"
 USAGE = b"Quorbel \\path\\to\\dir\\holding\\ansis picked-filename"
 NO_OUTPUT_NAME = b"No Output filename"
@@ -14,6 +16,11 @@ CONFIRMATION_COLOUR = 0x0A
 
 def line(text: bytes = b"") -> bytes:
     return text + b"\r\n"
+
+
+def plain(text: bytes) -> bytes:
+    """A text as print line writes it to a file: each CR or LF inside it as CR LF."""
+    return re.sub(rb"[\r\n]", b"\r\n", text)
 
 
 # What every road prints first: an empty line, the banner line, an empty line.
