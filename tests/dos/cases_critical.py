@@ -8,7 +8,7 @@ from dataclasses import dataclass
 import checks
 import dosbox_rig
 import program_texts as t
-from batch import ONE_SCREEN, fresh, status, until_copied
+from batch import ONE_SCREEN, status
 from registry import table
 
 LOG_NAME = "CRIT.LOG"
@@ -71,13 +71,11 @@ def check_left_at_once(log: CritLog, failed_calls: int) -> None:
                 f"the program's first DOS call after each int 24h is not above 0Ch: AH {first}")
 
 
-def kernel_run(plan: str, tail: str, version: str, files=None, until: str = None):
-    """QUORBEL with TAIL under CRITKERN PLAN on DOS VERSION, standard output to OUT.TXT; again
-    until it has made UNTIL, if given."""
+def kernel_run(plan: str, tail: str, version: str, files=None):
+    """QUORBEL with TAIL under CRITKERN PLAN on DOS VERSION, standard output to OUT.TXT."""
     run = [f"CRITKERN {plan} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")]
-    batch = until_copied([*fresh(until), *run], until) if until else run
     return dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[f"ver set {version}", *batch, "ver set 5 0"], files=files or {}))
+        batch=[f"ver set {version}", *run, "ver set 5 0"], files=files or {}))
 
 
 VERSIONS = {"dos_2_10": "2 10", "dos_3_30": "3 30", "dos_5_00": "5 0"}
@@ -164,7 +162,7 @@ def check_printing(tail, version, code, asked, copied=None):
     error. Printing is no step that fails: each write is attempted once, its error dropped where
     it met it, and the road ends as it would have; the job still copies, with status 0."""
     plan = f"40:1+:{code:02X}:{PRINTER_WRITE:02X}"
-    result = kernel_run(plan, tail, version, files=ONE_SCREEN, until=copied)
+    result = kernel_run(plan, tail, version, files=ONE_SCREEN)
     log = crit_log(result)
     checks.equal(log.bytes_asked, asked, "bytes the program asked to write, in order")
     check_left_at_once(log, log.failed_calls)

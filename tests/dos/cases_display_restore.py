@@ -5,7 +5,7 @@ import checks
 import dosbox_rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, fresh, quorbel, status, until_copied
+from batch import ONE_SCREEN, quorbel, status
 from registry import table
 
 CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
@@ -15,10 +15,10 @@ def job_from(setup: str, actions: str, machine: str):
     """The job through the probe, on a display that SETUP (a TEXTMODE line, which clears the
     screen) made, with the probe doing ACTIONS after each command; the screen is dumped with
     its rows from the BIOS data, which DOSBox's EGA keeps right where 1130h does not."""
-    attempt = [*fresh("C:\\OUT.ANS", "C:\\PROBE.LOG"), setup, "SCRDUMP C:\\BEFORE.SCR B",
-               quorbel("C:\\SCR OUT.ANS"), status("RUN"), "SCRDUMP C:\\AFTER.SCR B"]
+    run = [setup, "SCRDUMP C:\\BEFORE.SCR B", quorbel("C:\\SCR OUT.ANS"), status("RUN"),
+           "SCRDUMP C:\\AFTER.SCR B"]
     return dosbox_rig.run(dosbox_rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={actions}", *until_copied(attempt)],
+        batch=["set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={actions}", *run],
         files=ONE_SCREEN, machine=machine))
 
 

@@ -4,7 +4,7 @@ and leaves text video memory alone; in a text mode it writes the screen itself, 
 import checks
 import dosbox_rig
 import program_texts as t
-from batch import ONE_SCREEN, fresh, status, until_copied
+from batch import ONE_SCREEN, status
 from registry import table
 
 LOG_NAME, PLAY_NAME = "TTY.LOG", "TTYPLAY.LOG"
@@ -53,7 +53,7 @@ STARTS = {
 def check_start(mode, tail, calls, b800):
     run = [f"TEXTMODE {mode}", f"TTYLOG C:\\QUORBEL.COM {tail}", status("RUN")]
     job = " " in tail
-    batch = until_copied([*fresh("C:\\OUT.ANS"), *run]) if job else run
+    batch = list(run)
     if b800 == "drawn":
         batch += [f"TEXTMODE {mode}", "TTYLOG /P"]
     result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN,
