@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Seen> counted;
     uint32_t count = 0, picked = 0;
     unsigned reads = 0;
-    Seen picked_line{0, ""};
+    Seen picked_line{0, ""}, last_line{0, ""};
     bool at_end_after_all = false, finished = false;
     sim::RunResult r = sim::run_step(m, [&] {
         listing::open(1, "random");  // the counting pass
@@ -74,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         listing::open(2, "random");
         listing::read_lines(2, picked, line);
         picked_line = seen(line);
+        listing::close(2);
+
+        listing::open(2, "random");  // the last line, behind every other one passed over
+        if (count > 1) listing::read_lines(2, count - 1, line);
+        last_line = seen(line);
         listing::close(2);
 
         listing::open(2, "random");  // every line read on its own, to its end
@@ -112,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(picked < count, "picked line " + std::to_string(picked) + " of " + std::to_string(lines.size()));
     require(picked == 0 ? picked_line.length == 0 : same(picked_line, lines[picked - 1]),
             "the picking pass took " + fuzz::escaped(picked_line.kept) + " for line " + std::to_string(picked));
+    require(lines.empty() || same(last_line, lines.back()),
+            "passing over every line but the last took " + fuzz::escaped(last_line.kept) + " for it");
     require(at_end_after_all, "content left after the last line");
     return 0;
 }

@@ -88,6 +88,34 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
     EXPECT_TRUE(m.files.handles.empty());
 }
 
+// The picking pass passes over the lines before the one it keeps, most by a scan of the buffer;
+// the first line of a buffer is read before it holds any byte, so the lines come again behind a
+// first line of their own too. Every line the pass can pick is the line the rules give.
+TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
+    const ListingCase& c = GetParam();
+    for (const std::string& first : {std::string(), std::string("FIRST.ANS\r\n")}) {
+        std::vector<std::string> lines = c.lines;
+        if (!first.empty()) lines.insert(lines.begin(), "FIRST.ANS");
+        m = sim::Machine();
+        SetUp();
+        m.files.add_file("C:\\RANDOM", first + c.bytes);
+        std::vector<std::string> picked;
+        sim::RunResult r = step([&] {
+            static Line line;
+            for (uint32_t k = 1; k <= lines.size(); ++k) {
+                listing::open(2, "random");
+                listing::read_lines(2, k, line);
+                picked.emplace_back(line.bytes, line.length < sizeof line.bytes ? line.length : sizeof line.bytes);
+                listing::close(2);
+            }
+        });
+        EXPECT_EQ(r.status, -1);
+        ASSERT_EQ(picked.size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(picked[i], lines[i].substr(0, sizeof(Line::bytes))) << "line " << i + 1 << " behind " << first;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
