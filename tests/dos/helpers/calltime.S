@@ -21,11 +21,7 @@ main:
     movw $log_path, %di
     call next_word
     jc give_up
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
+    call read_program
 
     movb $0x48, %ah             # AH=48h allocate BX paragraphs: AX the segment
     movw $stamp_paragraphs, %bx
@@ -50,15 +46,10 @@ main:
     popw %ds
     sti
 
-    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
-    movw $0x2521, %ax           # AX=2521h: the vector to DS:DX
+    movb $0x21, %al
     movw $dos, %dx
-    int $0x21
+    movw $old_dos, %di
+    call hook_vector
 
     movb $1, dry
     movw $dry_calls, %cx
@@ -67,18 +58,11 @@ main:
     loop 1b
     movb $0, dry
 
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    call run_child
+    movw $old_dos, %di
+    call unhook_vector
     pushf
     pushw %ax
-
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
     cli                         # channel 0 back to the BIOS's mode 3
     movb $0x36, %al
     outb %al, $0x43
@@ -93,12 +77,9 @@ main:
 
 # write_log: the head and the stamps to the file named at log_path.
 write_log:
-    movb $0x3C, %ah             # AH=3Ch create, CX=0 ordinary file
-    xorw %cx, %cx
     movw $log_path, %dx
-    int $0x21
+    call create_file
     jc 3f
-    movw %ax, %bx
     movw $0x5443, head          # "CT"
     movw %cs, head+2
     movw $stamp_room, %ax
@@ -264,8 +245,8 @@ fine_time:
     .set dry_calls, 64
 
     .bss
-old_dos:
-    .skip 4
+old_dos:                        # the hook of int 21h (hook_vector)
+    .skip 5
 next_stamp:
     .skip 4
 stamps_segment:
@@ -282,7 +263,3 @@ head:
     .skip 16
 log_path:
     .skip 128
-path:
-    .skip 128
-tail:
-    .skip 130

@@ -14,36 +14,9 @@ main:
     movb %al, time+1            # DH seconds
     call next_number
     movb %al, time+0            # DL hundredths
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
-
-    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
-    movw $0x2521, %ax           # AX=2521h: the vector to DS:DX
     movw $dos, %dx
-    int $0x21
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
-    pushf
-    pushw %ax
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
-    popw %ax
-    popf
-    jmp end_with_code
+    movw $old_dos, %di
+    jmp run_with_dos_entry
 
 # The DOS entry: the time of day is ours, everything else goes on to DOS.
 dos:
@@ -57,9 +30,5 @@ dos:
     .bss
 time:
     .skip 4
-old_dos:
-    .skip 4
-path:
-    .skip 128
-tail:
-    .skip 130
+old_dos:                        # the hook of int 21h (hook_vector)
+    .skip 5

@@ -1,5 +1,6 @@
 # Routines the test helper programs share: start-up, words and numbers of the command tail,
-# files, the environment, and running another program and ending as it ended.
+# files, the environment, the vectors a test looks at, giving up. Running another program is
+# in run.S.
 
     .code16
 
@@ -74,6 +75,12 @@ next_word:
 next_number:
     call skip_blanks
     jmp parse_dec
+
+# next_hex: the next hexadecimal number of the command tail at SI to AX, as parse_hex reads it.
+    .globl next_hex
+next_hex:
+    call skip_blanks
+    jmp parse_hex
 
 # parse_dec: decimal digits at SI to AX; SI stops at the first other byte. BX, CX, DX clobbered.
     .globl parse_dec
@@ -175,13 +182,11 @@ open_append:
     movw $0x3D01, %ax           # AH=3Dh open, AL=1 write only
     int $0x21
     popw %dx
+    movw %ax, %bx
     jnc 1f
-    movb $0x3C, %ah             # AH=3Ch create, CX=0 ordinary file
-    xorw %cx, %cx
-    int $0x21
+    call create_file
     jc 2f
-1:  movw %ax, %bx
-    movw $0x4202, %ax           # AX=4202h move the file pointer to the end
+1:  movw $0x4202, %ax           # AX=4202h move the file pointer to the end
     xorw %cx, %cx
     xorw %dx, %dx
     int $0x21
@@ -190,100 +195,100 @@ open_append:
 
 # read_tail_file: reads at most CX bytes to DX from the file named by the next word of the tail
 # at SI, the name copied to DI; AX the bytes read; carry set when there is no word or the file
-# cannot be opened or read.
-    .globl read_tail_file
+# cannot be opened or read. BX clobbered.
+# read_file: the same for the file named at DI.
+    .globl read_tail_file, read_file
 read_tail_file:
-    pushw %di
-    call next_word
-    popw %di
-    jc 1f
-    pushw %dx
-    movw $0x3D00, %ax           # AX=3D00h open for reading
-    movw %di, %dx
-    int $0x21
-    popw %dx
-    jc 1f
-    movw %ax, %bx
+    call open_tail_file
+    jmp 1f
+read_file:
+    call open_file
+1:  jc 2f
     movb $0x3F, %ah             # AH=3Fh read
     int $0x21
-    jc 1f
+    jc 2f
     pushw %ax
     movb $0x3E, %ah             # AH=3Eh close
     int $0x21
     popw %ax
     clc
-1:  ret
+2:  ret
 
-# run_program: runs the program named at DX with the command tail at BX (both in this segment),
-# the environment block at segment AX (0: a copy of ours) and the two FCBs of our PSP.
-# AX: the program's return code, carry clear; or the DOS error, carry set.
-    .globl run_program
-run_program:
-    movw %ax, exec_block+0
-    movw %bx, exec_block+2
-    movw %cs, exec_block+4      # the segments are ours, known only once we are loaded
-    movw %cs, exec_block+8
-    movw %cs, exec_block+12
-    movw $exec_block, %bx
-    movw %sp, saved_sp
-    pushw %ds
-    popw %es
-    movw $0x4B00, %ax           # AX=4B00h load and execute ES:BX, the program at DS:DX
-    int $0x21
-    movw %cs, %bx               # DOS 2 keeps no register but CS:IP
-    cli
-    movw %bx, %ss
-    movw %cs:saved_sp, %sp
-    sti
-    movw %bx, %ds
-    movw %bx, %es
-    jc 1f
-    movb $0x4D, %ah             # AH=4Dh return code of the child in AL
-    int $0x21
-    xorb %ah, %ah
-    clc
-1:  ret
-
-# child_tail: builds at DI a command tail (count, bytes, CR) from the rest of the tail at SI.
-    .globl child_tail
-child_tail:
+# open_tail_file: opens for reading the file named by the next word of the tail at SI, the name
+# copied to DI; BX the handle; carry set when there is no word or the file cannot be opened.
+# open_file: the same for the file named at DI. AX clobbered.
+    .globl open_tail_file, open_file
+open_tail_file:
     pushw %di
-    incw %di
-    xorw %cx, %cx
-1:  lodsb
-    cmpb $0x0D, %al
-    je 2f
-    stosb
-    incw %cx
-    jmp 1b
-2:  stosb
+    call next_word
     popw %di
-    movb %cl, (%di)
+    jc 1f
+open_file:
+    pushw %dx
+    movw $0x3D00, %ax           # AX=3D00h open for reading
+    movw %di, %dx
+    int $0x21
+    popw %dx
+    movw %ax, %bx
+1:  ret
+
+# save_file: writes the CX bytes at SI to the file named at DX, made anew (one of that name
+# loses what it held); carry set when it cannot be created. AX, BX, DX clobbered.
+    .globl save_file, write_close
+save_file:
+    pushw %cx
+    call create_file
+    popw %cx
+    jc 1f
+    movw %si, %dx
+# write_close: writes the CX bytes at DX to the file of handle BX, then closes it. AX clobbered.
+write_close:
+    movb $0x40, %ah             # AH=40h write
+    int $0x21
+    movb $0x3E, %ah             # AH=3Eh close
+    int $0x21
+1:  ret
+
+# create_file: creates the file named at DX as an ordinary file, emptying one of that name; BX
+# the handle, carry set when it cannot. AX, CX clobbered.
+    .globl create_file
+create_file:
+    movb $0x3C, %ah             # AH=3Ch create, CX=0 ordinary file
+    xorw %cx, %cx
+    int $0x21
+    movw %ax, %bx
     ret
 
-# end_with_code: ends the helper with the return code in AL of the program it ran, or, with
-# carry set (it could not be started), gives up.
-# give_up: ends the helper with 254, what every helper that runs a program ends with when it
-# cannot start it.
-    .globl end_with_code, give_up
-end_with_code:
-    jc give_up
-    movb $0x4C, %ah
-    int $0x21
+# copy_vectors: the interrupt vectors 00h, 04h, 23h and 24h, offset and segment each, to ES:DI,
+# which moves past them. AX, SI clobbered.
+    .globl copy_vectors
+copy_vectors:
+    pushw %ds
+    xorw %ax, %ax
+    movw %ax, %ds
+    movw $0x00 * 4, %si
+    movsw
+    movsw
+    movw $0x04 * 4, %si
+    movsw
+    movsw
+    movw $0x23 * 4, %si
+    movsw
+    movsw
+    movw $0x24 * 4, %si
+    movsw
+    movsw
+    popw %ds
+    ret
+
+# give_up: ends the helper with 254: the program it was to run cannot start, or an argument or
+# file that it needs is missing.
+    .globl give_up
 give_up:
     movw $0x4CFE, %ax
     int $0x21
 
-    .data
-exec_block:                     # load and execute: environment, tail, FCB 1, FCB 2 (offset, segment)
-    .word 0
-    .word 0, 0
-    .word 0x5C, 0
-    .word 0x6C, 0
-
     .bss
     .globl block_given
 block_given:
-    .skip 2
-saved_sp:
     .skip 2

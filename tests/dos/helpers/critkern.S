@@ -26,8 +26,7 @@
     .text
     .globl main
 main:
-    call skip_blanks            # the plan
-    call parse_hex
+    call next_hex               # the plan
     movb %al, plan_function
     cmpb $0x3A, (%si)
     jne give_up
@@ -48,11 +47,7 @@ main:
     incw %si
     call parse_hex
     movb %al, flags
-2:  movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
+2:  call read_program
 
     movw $block_header, device_header
     testb $0x80, flags
@@ -65,69 +60,27 @@ main:
     cmpw $0x030A, %ax           # Fail, Retry and Ignore allowed from 3.10 on
     jb 4f
     orb $0x38, flags
-4:  movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
-    movw $0x2521, %ax           # AX=2521h: the DOS vector to DS:DX
-    movw $dos, %dx
-    int $0x21
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+4:  movw $dos, %dx
+    movw $old_dos, %di
+    call run_dos_hooked
     pushf
     pushw %ax
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
-
     movw $0x4B43, log+0         # "CK"
-    movb $0x3C, %ah             # AH=3Ch create the log
-    xorw %cx, %cx
-    movw $log_name, %dx
-    int $0x21
-    jc 5f
-    movw %ax, %bx
-    movb $0x40, %ah             # AH=40h write it whole
+    movw $log_name, %dx         # the log whole
     movw $log_size, %cx
-    movw $log, %dx
-    int $0x21
-    movb $0x3E, %ah
-    int $0x21
-5:  popw %ax
+    movw $log, %si
+    call save_file
+    popw %ax
     popf
     jmp end_with_code
 
 # The DOS entry. Calls from anyone but the program (ourselves, the interpreter it starts) go
-# straight on to DOS; the program is the first caller from another segment than ours.
+# straight on to DOS.
 dos:
-    pushw %bp
-    movw %sp, %bp
-    pushw %ax
-    movw 4(%bp), %ax            # the caller's CS, above its IP
-    cmpw %cs:program_cs, %ax
-    je 2f
-    cmpw $0, %cs:program_cs
-    jne 1f
-    pushw %bx
-    movw %cs, %bx
-    cmpw %bx, %ax
-    popw %bx
+    call from_program
     je 1f
-    movw %ax, %cs:program_cs
-    jmp 2f
-1:  popw %ax
-    popw %bp
     ljmp *%cs:old_dos
-2:  popw %ax
-    popw %bp
-    call note_call
+1:  call note_call
     cmpb $0x59, %ah
     jne 5f
     cmpb $0, %cs:extended_pending
@@ -313,18 +266,12 @@ plan_call:
     .skip 2
 device_header:
     .skip 2
-program_cs:
-    .skip 2
 retries:
     .skip 2
 entry:
     .skip 2
-old_dos:
-    .skip 4
-path:
-    .skip 128
-tail:
-    .skip 130
+old_dos:                        # the hook of int 21h (hook_vector)
+    .skip 5
 log:                            # the counts live in its header
     .skip log_size
     .set raised, log+2

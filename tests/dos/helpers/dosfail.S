@@ -7,8 +7,7 @@
     .text
     .globl main
 main:
-    call skip_blanks
-    call parse_hex
+    call next_hex
     movb %al, wanted
     call next_number
     movw %ax, code
@@ -16,36 +15,9 @@ main:
     movw %ax, skip
     call next_number
     movw %ax, left
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
-
-    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
-    movw $0x2521, %ax           # AX=2521h: the vector to DS:DX
     movw $dos, %dx
-    int $0x21
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
-    pushf
-    pushw %ax
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
-    popw %ax
-    popf
-    jmp end_with_code
+    movw $old_dos, %di
+    jmp run_with_dos_entry
 
 # The DOS entry: a call to refuse gets carry and the code; every other goes on to DOS.
 dos:
@@ -76,9 +48,5 @@ skip:
     .skip 2
 left:
     .skip 2
-old_dos:
-    .skip 4
-path:
-    .skip 128
-tail:
-    .skip 130
+old_dos:                        # the hook of int 21h (hook_vector)
+    .skip 5

@@ -9,11 +9,7 @@
 main:
     call next_number
     movw %ax, keep
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
+    call read_program
 
     movb $0x48, %ah             # AH=48h allocate BX paragraphs: the block to leave free
     movw keep, %bx
@@ -33,10 +29,7 @@ main:
     movw free_block, %es
     int $0x21
 
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    call run_child
     jc give_up
     movw %ax, return_code
     call guard_intact
@@ -127,7 +120,3 @@ return_code:
     .skip 2
 header:
     .skip 5
-path:
-    .skip 128
-tail:
-    .skip 130

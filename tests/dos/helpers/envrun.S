@@ -6,31 +6,20 @@
     .text
     .globl main
 main:
-    movw $path, %di             # FILE whole into the block
+    movw $program_path, %di     # FILE whole into the block; its name makes way for PROGRAM's
     movw $environment_size, %cx
     movw $environment, %dx
     call read_tail_file
     jc give_up
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
-
+    call read_program
     movw $environment, %ax      # the block's segment: it starts on a paragraph
     shrw $4, %ax
     movw %cs, %bx
     addw %bx, %ax
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    call run_child_env
     jmp end_with_code
 
     .bss
-path:
-    .skip 128
-tail:
-    .skip 130
     .balign 16
     .set environment_size, 1024
 environment:

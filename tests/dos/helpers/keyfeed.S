@@ -34,36 +34,21 @@ main:
     incw %si
     jmp 1b
 3:  movw %di, last_key
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
+    call read_program
 
-    movw $0x351C, %ax           # AX=351Ch: ES:BX the timer tick vector
-    int $0x21
-    movw %bx, old_tick
-    movw %es, old_tick+2
-    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
     cli
     call feed_due_keys          # the keys for tick 0
     sti
-    movw $0x251C, %ax           # AX=251Ch: the vector to DS:DX
+    movb $0x1C, %al             # the timer tick, then DOS
     movw $tick, %dx
-    int $0x21
-    movw $0x2521, %ax
+    movw $old_tick, %di
+    call hook_vector
+    movb $0x21, %al
     movw $dos, %dx
-    int $0x21
+    movw $old_dos, %di
+    call hook_vector
 
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    call run_child
     pushf
     pushw %ax
 4:  movw next_key, %si          # wait for the keys still due
@@ -76,16 +61,10 @@ main:
 6:  sti
     hlt
     jmp 4b
-5:  pushw %ds
-    movw $0x251C, %ax
-    lds old_tick, %dx
-    int $0x21
-    popw %ds
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
+5:  movw $old_tick, %di
+    call unhook_vector
+    movw $old_dos, %di
+    call unhook_vector
     popw %ax
     popf
     jmp end_with_code
@@ -169,14 +148,10 @@ flushed:
     .balign 2
 last_key:
     .skip 2
-old_tick:
-    .skip 4
+old_tick:                       # the hooks of int 1Ch and 21h (hook_vector)
+    .skip 5
 old_dos:
-    .skip 4
+    .skip 5
 keys:
     .skip 64
 keys_end:
-path:
-    .skip 128
-tail:
-    .skip 130

@@ -66,6 +66,7 @@ main:
     rep movsb
     call parse_like_exec
     call copy_environment
+    movw $record+224, %di       # the vectors as the interpreter would find them
     call copy_vectors
 
     movw $actions_name, %si
@@ -87,12 +88,9 @@ main:
     movw $log_name, %dx         # the record, before anything runs
     call open_append
     jc 2f
-    movb $0x40, %ah
     movw $512, %cx
     movw $record, %dx
-    int $0x21
-    movb $0x3E, %ah
-    int $0x21
+    call write_close
 2:
     movb $0x58, %al
     call wanted
@@ -206,27 +204,6 @@ parse_like_exec:
     int $0x21
     ret
 
-# copy_vectors: the interrupt vectors 00h, 04h, 23h and 24h into the record.
-copy_vectors:
-    pushw %ds
-    xorw %ax, %ax
-    movw %ax, %ds
-    movw $record+224, %di
-    movw $0x00 * 4, %si
-    movsw
-    movsw
-    movw $0x04 * 4, %si
-    movsw
-    movsw
-    movw $0x23 * 4, %si
-    movsw
-    movsw
-    movw $0x24 * 4, %si
-    movsw
-    movsw
-    popw %ds
-    ret
-
 # copy_environment: the first 256 bytes of the environment block into the record.
 copy_environment:
     pushw %ds
@@ -240,17 +217,14 @@ copy_environment:
 
 # write_listing: C:\LISTING.DAT copied to RANDOM in the current directory.
 write_listing:
-    movw $0x3D00, %ax           # AX=3D00h open for reading
-    movw $listing_name, %dx
-    int $0x21
+    movw $listing_name, %di
+    call open_file
     jc 3f
-    movw %ax, source
-    movb $0x3C, %ah             # AH=3Ch create
-    xorw %cx, %cx
+    movw %bx, source
     movw $random_name, %dx
-    int $0x21
+    call create_file
     jc 3f
-    movw %ax, target
+    movw %bx, target
 1:  movb $0x3F, %ah             # AH=3Fh read
     movw source, %bx
     movw $buffer_size, %cx

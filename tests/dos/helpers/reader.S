@@ -7,13 +7,8 @@
     .globl main
 main:
     movw $path, %di
-    call next_word
+    call open_tail_file
     jc give_up
-    movw $0x3D00, %ax           # AX=3D00h open for reading
-    movw $path, %dx
-    int $0x21
-    jc give_up
-    movw %ax, %bx
 1:  movb $0x3F, %ah             # AH=3Fh read CX bytes to DS:DX: AX bytes read
     movw $buffer_size, %cx
     movw $buffer, %dx

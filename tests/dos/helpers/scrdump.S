@@ -77,12 +77,9 @@ main:
     int $0x21
     movb %al, header+14
 
-    movb $0x3C, %ah             # AH=3Ch create FILE
-    xorw %cx, %cx
-    movw $path, %dx
-    int $0x21
+    movw $path, %dx             # FILE
+    call create_file
     jc fail
-    movw %ax, %bx
     movb $0x40, %ah             # AH=40h write the header
     movw $16, %cx
     movw $header, %dx
@@ -95,11 +92,8 @@ main:
     pushw %ds
     movw header+10, %ax
     movw %ax, %ds
-    movb $0x40, %ah
-    int $0x21
+    call write_close
     popw %ds
-    movb $0x3E, %ah             # AH=3Eh close
-    int $0x21
     movw $0x4C00, %ax
     int $0x21
 fail:

@@ -10,53 +10,23 @@
     .text
     .globl main
 main:
-    call skip_blanks
-    call parse_hex
+    call next_hex
     movb %al, wanted
     movw $file, %di
     call next_word
     jc give_up
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
-
-    movw $0x3521, %ax           # AX=3521h: ES:BX the DOS vector
-    int $0x21
-    movw %bx, old_dos
-    movw %es, old_dos+2
-    pushw %ds
-    popw %es
-    movw $0x2521, %ax           # AX=2521h: the vector to DS:DX
+    call read_program
     movw $dos, %dx
-    int $0x21
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    movw $old_dos, %di
+    call run_dos_hooked
     pushf
     pushw %ax
-    pushw %ds
-    movw $0x2521, %ax
-    lds old_dos, %dx
-    int $0x21
-    popw %ds
     cmpb $0, taken
     je 1f
-    movb $0x3C, %ah             # AH=3Ch create FILE
-    xorw %cx, %cx
-    movw $file, %dx
-    int $0x21
-    jc 1f
-    movw %ax, %bx
-    movb $0x40, %ah             # AH=40h write the record
+    movw $file, %dx             # the record to FILE
     movw $record_size, %cx
-    movw $record, %dx
-    int $0x21
-    movb $0x3E, %ah             # AH=3Eh close
-    int $0x21
+    movw $record, %si
+    call save_file
 1:  popw %ax
     popf
     jmp end_with_code
@@ -81,21 +51,8 @@ dos:
     pushw %cs
     popw %es
     movw %ax, %es:record+2
-    xorw %ax, %ax
-    movw %ax, %ds
     movw $record+4, %di
-    movw $0x00 * 4, %si
-    movsw
-    movsw
-    movw $0x04 * 4, %si
-    movsw
-    movsw
-    movw $0x23 * 4, %si
-    movsw
-    movsw
-    movw $0x24 * 4, %si
-    movsw
-    movsw
+    call copy_vectors
     movw $0x40, %ax             # BIOS data: cursor of page 0 at 50h, shape at 60h
     movw %ax, %ds
     movw 0x60, %ax
@@ -129,11 +86,7 @@ wanted:
 taken:
     .skip 1
     .balign 2
-old_dos:
-    .skip 4
+old_dos:                        # the hook of int 21h (hook_vector)
+    .skip 5
 file:
     .skip 128
-path:
-    .skip 128
-tail:
-    .skip 130

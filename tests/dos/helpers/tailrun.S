@@ -7,29 +7,18 @@
     .text
     .globl main
 main:
-    movw $path, %di             # at most 127 bytes of FILE, after the count byte
+    movw $program_path, %di     # at most 127 bytes of FILE, after the count byte
     movw $127, %cx
-    movw $tail+1, %dx
+    movw $program_tail+1, %dx
     call read_tail_file
     jc give_up
-    movb %al, tail              # the count: every byte read
+    movb %al, program_tail      # the count: every byte read
     movw %ax, %di
     cmpw $127, %di              # a CR after the bytes when the tail has room for it
     jae 1f
-    movb $0x0D, tail+1(%di)
-1:
-    movw $path, %di
+    movb $0x0D, program_tail+1(%di)
+1:  movw $program_path, %di     # PROGRAM, run with that tail
     call next_word
     jc give_up
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    call run_child
     jmp end_with_code
-
-    .bss
-path:
-    .skip 128
-tail:
-    .skip 130

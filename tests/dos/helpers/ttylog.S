@@ -14,35 +14,15 @@ main:
     call skip_blanks
     cmpw $0x502F, (%si)         # "/P"
     je replay
-    movw $path, %di
-    call next_word
-    jc give_up
-    movw $tail, %di
-    call child_tail
-
+    call read_program
     movw $before, %di
     call snapshot
-    movw $0x3510, %ax           # AX=3510h: ES:BX the video vector
-    int $0x21
-    movw %bx, old_video
-    movw %es, old_video+2
-    pushw %ds
-    popw %es
-    movw $0x2510, %ax           # AX=2510h: the video vector to DS:DX
+    movb $0x10, %al
     movw $video, %dx
-    int $0x21
-
-    xorw %ax, %ax               # a copy of our environment
-    movw $path, %dx
-    movw $tail, %bx
-    call run_program
+    movw $old_video, %di
+    call run_hooked
     pushf
     pushw %ax
-    pushw %ds
-    movw $0x2510, %ax
-    lds old_video, %dx
-    int $0x21
-    popw %ds
     movw $log_name, %dx
     call write_log
     popw %ax
@@ -50,17 +30,11 @@ main:
     jmp end_with_code
 
 replay:
-    movw $0x3D00, %ax           # AX=3D00h open the log of a run for reading
-    movw $log_name, %dx
-    int $0x21
-    jc give_up
-    movw %ax, %bx
-    movb $0x3F, %ah             # AH=3Fh read it whole
+    movw $log_name, %di         # the log of a run, whole
     movw $log_size, %cx
     movw $log, %dx
-    int $0x21
-    movb $0x3E, %ah
-    int $0x21
+    call read_file
+    jc give_up
     movw $before, %di
     call snapshot
     movw $calls, %si
@@ -94,18 +68,9 @@ write_log:
     call snapshot
     popw %dx
     movw $0x4C54, log           # "TL"
-    movb $0x3C, %ah             # AH=3Ch create
-    xorw %cx, %cx
-    int $0x21
-    jc 1f
-    movw %ax, %bx
-    movb $0x40, %ah             # AH=40h write
     movw $log_size, %cx
-    movw $log, %dx
-    int $0x21
-    movb $0x3E, %ah
-    int $0x21
-1:  ret
+    movw $log, %si
+    jmp save_file
 
 # snapshot: 16 KB of B800:0000 to DI.
 snapshot:
@@ -118,38 +83,23 @@ snapshot:
     popw %ds
     ret
 
-# The video entry: the program's teletype calls are noted; every call goes on to the BIOS. The
-# program is the first caller from another segment than ours.
+# The video entry: the program's teletype calls are noted; every call goes on to the BIOS.
 video:
-    pushw %bp
-    movw %sp, %bp
-    pushw %ax
-    movw 4(%bp), %ax            # the caller's CS, above its IP
-    cmpw %cs:program_cs, %ax
-    je 1f
-    cmpw $0, %cs:program_cs
-    jne 3f
-    pushw %bx
-    movw %cs, %bx
-    cmpw %bx, %ax
-    popw %bx
-    je 3f
-    movw %ax, %cs:program_cs
-1:  popw %ax
-    pushw %ax
+    call from_program
+    jne 2f
     cmpb $0x0E, %ah
-    jne 3f
+    jne 2f
+    pushw %bp
     movw %cs:count, %bp
     incw %cs:count
     cmpw $calls_kept, %bp
-    jae 3f
+    jae 1f
     imulw $3, %bp, %bp
     movb %al, %cs:calls(%bp)
     movb %bl, %cs:calls+1(%bp)
     movb %bh, %cs:calls+2(%bp)
-3:  popw %ax
-    popw %bp
-    ljmp *%cs:old_video
+1:  popw %bp
+2:  ljmp *%cs:old_video
 
     .set snapshot_size, 16384
     .set calls_kept, 2048
@@ -162,14 +112,8 @@ play_name:
     .asciz "C:\\TTYPLAY.LOG"
 
     .bss
-program_cs:
-    .skip 2
-old_video:
-    .skip 4
-path:
-    .skip 128
-tail:
-    .skip 130
+old_video:                      # the hook of int 10h (hook_vector)
+    .skip 5
 log:
     .skip log_size
     .set count, log+2
