@@ -108,7 +108,7 @@ end_with_code:
 
 # hook_vector: points interrupt vector AL at our handler at DX. The hook at DI, 5 bytes, keeps
 # the vector it replaces (offset, segment: where the handler goes on with a far jump) and its
-# number, for unhook_vector. AX, BX clobbered; ES = DS.
+# number, for unhook_vector. AX, BX clobbered; ES set to DS.
     .globl hook_vector
 hook_vector:
     movb %al, 4(%di)
@@ -141,8 +141,8 @@ unhook_vector:
     popf
     ret
 
-# from_program: for an interrupt handler, called before it touches the stack: ZF set when the
-# interrupted caller is the program. The program is the first caller from another segment than
+# from_program: for an interrupt handler, called before the handler pushes anything: ZF set
+# when the interrupted caller is the program. The program is the first caller from another segment than
 # ours; calls from ourselves, or later from an interpreter it starts, are someone else's. Every
 # register kept.
     .globl from_program
