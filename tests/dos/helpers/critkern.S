@@ -13,7 +13,8 @@
 # service out; Retry and Fail raise the error again, up to 20 times more, and then carry the
 # service out all the same, so the caller sees no error at all; Abort ends the program (253).
 # From DOS 3 on, until the program makes a call that could change it (any but 30h and 59h), its
-# AH=59h gets the extended error of the last int 24h, 13h + CODE (20h a sharing violation).
+# AH=59h gets the extended error of the last int 24h, 13h + CODE (20h a sharing violation), and
+# every register the interrupt lists say 59h destroys comes back changed.
 #
 # CRITKERN ends with PROGRAM's return code (254 when it cannot start) after writing C:\CRIT.LOG,
 # words at these offsets: at 0 "CK"; at 2 the int 24h raised; at 4 the calls that met one; at 6
@@ -90,6 +91,13 @@ dos:
     xorb %ah, %ah
     movw $0x0B04, %bx
     movb $0x02, %ch
+    movb $0xA5, %cl             # and, as a kernel may, CL, DX, SI, DI, BP, DS and ES destroyed
+    movw $0xA5A5, %dx
+    movw %dx, %si
+    movw %dx, %di
+    movw %dx, %bp
+    movw %dx, %ds
+    movw %dx, %es
     iret
 5:  cmpb $0x30, %ah             # the version changes nothing; any other call may
     je 6f
