@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.environment = environment;
     m.interpreter = [](sim::Machine&, const std::string&) {};
     bool returned = false;
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         command_text.length = 0;
         append_command({command.data(), static_cast<uint16_t>(command.size())});
         run_command_line();

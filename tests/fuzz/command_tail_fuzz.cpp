@@ -34,7 +34,7 @@ void check_reading(const uint8_t (&psp)[127], const fuzz::TailReading& want) {
     static TailText tail;
     bool usage = false, split = false;
     Span source{nullptr, 0}, output{nullptr, 0};
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         read_command_tail(tail);
         usage = is_usage_request(tail);
         split = split_command_tail(tail, source, output);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned reads = 0;
     Seen picked_line{0, ""}, last_line{0, ""};
     bool at_end_after_all = false, finished = false;
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         listing::open(1, "random");  // the counting pass
         count = 1 + listing::count_lines(1);
         listing::close(1);

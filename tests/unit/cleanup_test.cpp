@@ -56,7 +56,7 @@ TEST_F(CleanUp, ReportAddressNamesTheCallThatFailed) {
 // handler found as the report's address.
 TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     m.keys.presses.push_back({' '});
-    sim::RunResult r = step([] { cpu_fault(0x0ABC); });
+    sim::RunResult r = run_step_reporting_failure([] { cpu_fault(0x0ABC); });
     EXPECT_EQ(r.status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
     ASSERT_EQ(reports.size(), 1u);

@@ -75,7 +75,7 @@ class CommandLine : public test::ProgramTest {
 protected:
     void SetUp() override { m.keys.presses.assign(4, {' '}); }
     sim::RunResult run_command(const std::string& text) {
-        return step([text] { run_command_text(text); });
+        return run_step_reporting_failure([text] { run_command_text(text); });
     }
     std::string failure() const {
         std::vector<test::Report> reports = test::full_reports(report_output());
@@ -182,7 +182,7 @@ TEST_F(CommandLine, EnvironmentWithoutEndIsNotReadPast32KB) {
 TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
     m.break_checking = true;
     m.video.cursors[0] = {5, 9};
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::print_line("X", 1);
         run_command_text("DIR");
     });
@@ -277,7 +277,7 @@ class StartRefused : public CommandLine, public ::testing::WithParamInterface<Re
 TEST_P(StartRefused, FailsAfterEverythingIsTakenBack) {
     GetParam().set_up(m);
     m.break_checking = true;
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::print_line("X", 1);
         run_command_text("DIR");
     });

@@ -51,7 +51,7 @@ TEST_P(ListingRefusal, BecomesItsFailure) {
     m.dos_version = c.version;
     m.files.add_file("C:\\RANDOM", "A\r\n");
     m.faults.fail_service(c.service, 1, c.fault);
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         listing::open(1, "random");
         listing::count_lines(1);
         listing::close(1);
@@ -71,7 +71,7 @@ class ListingOpen : public ListingTest {
 protected:
     std::string failure_of(const std::function<void()>& body) {
         m.output.clear();
-        sim::RunResult r = step(body);
+        sim::RunResult r = run_step_reporting_failure(body);
         std::vector<test::Report> reports = test::full_reports(report_output());
         if (r.status != 255 || reports.size() != 1) return "(no failure)";
         return reports[0].failure;

@@ -60,7 +60,7 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
     std::vector<std::string> kept;
     std::vector<size_t> lengths;
     uint32_t counted = 0, counting_reads = 0, left_after_all = 0;
-    sim::RunResult r = step([&] {
+    sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
         listing::open(1, "random");  // the counting pass
         counted = listing::count_lines(1);
@@ -137,7 +137,7 @@ TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
             m = sim::Machine();
             SetUp();
             m.files.add_file("C:\\RANDOM", "A\r\n" + line_of('L', length) + "\r\n");
-            sim::RunResult r = step(pass);
+            sim::RunResult r = run_step_reporting_failure(pass);
             if (length == 32767) {
                 EXPECT_EQ(r.status, -1);
                 continue;
@@ -153,7 +153,7 @@ TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
 TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
     m.files.add_file("C:\\RANDOM", "ONE\r\nTWO\r\n");
     std::vector<std::string> lines;
-    sim::RunResult r = step([&] {
+    sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
         listing::open(1, "random");
         listing::read_lines(1, 2, line);

@@ -71,8 +71,8 @@ sim::RunResult ProgramTest::run() {
     return r;
 }
 
-sim::RunResult ProgramTest::step(const std::function<void()>& body) {
-    sim::RunResult r = sim::run_step(m, body);
+sim::RunResult ProgramTest::run_step_reporting_failure(const std::function<void()>& body) {
+    sim::RunResult r = sim::run_step_reporting_failure(m, body);
     expect_clean(m, r);
     return r;
 }

@@ -39,8 +39,9 @@ protected:
 
     // The program run on the machine; the test fails for any misuse of a service and for a stop.
     sim::RunResult run();
-    // One step with the trap fired once already (its failure gives the full report).
-    sim::RunResult step(const std::function<void()>& body);
+    // The start-up, then the body as a step with the trap fired once already: a failure of it gives
+    // the full report and status 255; status -1 when it returns.
+    sim::RunResult run_step_reporting_failure(const std::function<void()>& body);
 
     void redirect_output() { m.stdout_device = sim::Device::file; }
     // The source directory C:\ANSI holding these files (each holding its own name), and the
