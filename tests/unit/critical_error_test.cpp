@@ -175,7 +175,7 @@ protected:
 TEST_P(WriteError, UsageRoadAttemptsEveryLine) {
     m.set_tail("?");
     EXPECT_EQ(run().status, 0);
-    EXPECT_EQ(attempted(), test::banner + "\r\n" + test::usage + "\r\n\r\n");
+    EXPECT_EQ(attempted(), test::banner + "\r\n" + texts::usage + "\r\n\r\n");
     EXPECT_EQ(m.output_bytes(), "");  // every write was lost
     EXPECT_EQ(m.critical_error, dos::no_critical_error);
     // A write-protected disk has its buffers reset after each of the 12 writes (text, then CR LF).

@@ -1,5 +1,6 @@
 // The listing reader on byte strings: where lines end, what stays in them, where the content ends,
 // and one DOS read of 512 bytes per 512 bytes of file.
+#include "common/listing_reads.h"
 #include "picker/listing.h"
 #include "support.h"
 
@@ -42,13 +43,6 @@ const ListingCase listing_cases[] = {
     {"line_of_32767_bytes", line_of('L', 32767) + "\r\nZ\r\n", {line_of('L', 32767), "Z"}},
 };
 
-// DOS reads the reader makes: the blocks up to the content's end, and one that finds no more.
-size_t reads_for(const std::string& bytes) {
-    size_t z = bytes.find('\x1A');
-    if (z != std::string::npos) return z / 512 + 1;
-    return (bytes.size() + 511) / 512 + 1;
-}
-
 class Listing : public test::ProgramTest, public ::testing::WithParamInterface<ListingCase> {
 protected:
     void SetUp() override { m.keys.presses.assign(4, {' '}); }
@@ -83,7 +77,7 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
         EXPECT_EQ(lengths[i], c.lines[i].size()) << "line " << i;
         EXPECT_EQ(kept[i], c.lines[i].substr(0, sizeof(Line::bytes))) << "line " << i;
     }
-    EXPECT_EQ(counting_reads, reads_for(c.bytes));
+    EXPECT_EQ(counting_reads, listing_reads::to_the_end(c.bytes));
     for (const std::string& a : test::arguments_of(m, "read")) EXPECT_EQ(a, "0005 512");
     EXPECT_TRUE(m.files.handles.empty());
 }

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/program_texts.h"
 #include "sim/run.h"
 
 namespace test {
 
-inline const std::string banner = "\r\nQuorbel v3.03    by QXV\r\n\r\n";
-inline const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
+// The empty line, the banner line and the empty line that every road begins with.
+inline const std::string banner = "\r\n" + texts::banner + "\r\n\r\n";
 
 // The vectors of a fresh machine, and what every end of the program leaves: those of 00h, 04h and
 // 24h put back, the program's do-nothing break action still in 23h (DOS restores that one).
