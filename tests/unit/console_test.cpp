@@ -275,6 +275,8 @@ TEST_P(ConsoleKind, OnlyTheConsoleDeviceGetsCellsAndEveryOtherGetsPlainLines) {
 
 const DeviceCase device_cases[] = {
     {"console", sim::Device::console, 2, true},
+    {"console_input_only", sim::Device::console_input_only, 2, true},
+    {"console_output_only", sim::Device::console_output_only, 2, true},
     {"file_on_drive_a", sim::Device::file, 0, false},
     {"file_on_drive_c", sim::Device::file, 2, false},
     {"file_on_drive_d", sim::Device::file, 3, false},  // the drive bits look like console bits

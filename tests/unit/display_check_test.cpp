@@ -149,6 +149,20 @@ TEST_F(DisplayCheck, CursorLeftOnTheLastRowScrollsTheTextAreaFirst) {
     EXPECT_EQ(m.video.cursors[0].row, 23);
 }
 
+TEST_F(DisplayCheck, CursorLeftOnTheTextAreasBottomRowIsWhereTheConsoleGoesOn) {
+    listing_command_does([](sim::Machine& machine) {
+        machine.video.put_text(22, 0, "LISTED");
+        machine.video.cursors[0] = {23, 0};
+    });
+    EXPECT_EQ(run().status, 0);
+    // The copy's message on row 23, then three line ends there, each scrolling the text area.
+    EXPECT_EQ(m.video.row_text(19), "LISTED");
+    EXPECT_EQ(m.video.row_text(20), copied);
+    EXPECT_EQ(m.video.row_text(21), "");
+    expect_confirmation_on(22);
+    EXPECT_EQ(m.video.cursors[0].row, 23);
+}
+
 TEST_F(DisplayCheck, CursorIsHiddenAgainAfterEachCommand) {
     EXPECT_EQ(run().status, 0);
     std::vector<std::string> shapes = test::calls_of(m, {"set_cursor_shape", "exec"});

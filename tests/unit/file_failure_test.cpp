@@ -21,6 +21,7 @@ const RefusalCase refusal_cases[] = {
     {"open_access_denied", "open_read", Fault::error(5), 0x0616, "Path/File access error"},
     {"open_sharing_violation", "open_read", Fault::error(5, 0x20), 0x0616, "Permission denied"},
     {"open_lock_violation", "open_read", Fault::error(5, 0x21), 0x0616, "Permission denied"},
+    {"open_sharing_violation_on_dos_3_00", "open_read", Fault::error(5, 0x20), 0x0300, "Permission denied"},
     {"open_access_denied_on_dos_2", "open_read", Fault::error(5, 0x20), 0x020A, "Path/File access error"},
     {"open_invalid_access_code", "open_read", Fault::error(12), 0x0616, "File not found"},
     {"open_drive_not_ready", "open_read", Fault::critical(0x02), 0x0616, "Disk not ready"},
