@@ -7,7 +7,7 @@
 namespace {
 
 struct ListingCase {
-    const char* name;
+    std::string name;
     std::string bytes;
     std::vector<std::string> lines;
 };
@@ -26,6 +26,9 @@ const ListingCase listing_cases[] = {
     {"cr_cr_lf", "ONE\r\r\nTWO\r\n", {"ONE", "", "TWO"}},
     {"cr_then_another_byte", "ONE\rTWO\r\n", {"ONE", "TWO"}},
     {"cr_at_the_end", "ONE\r", {"ONE"}},
+    // Not the first line of its block: the reader may take such lines at a glance.
+    {"cr_then_another_byte_after_a_line", "A\r\nONE\rTWO\r\n", {"A", "ONE", "TWO"}},
+    {"cr_then_a_last_line_after_a_line", "A\r\nONE\rT", {"A", "ONE", "T"}},
     {"lf_alone_stays", "ONE\nTWO\r\n", {"ONE\nTWO"}},
     {"lf_cr_stays", "ONE\n\rTWO\r\n", {"ONE\n\rTWO"}},
     {"cr_after_two_lfs_stays", "A\n\n\rB\r\n", {"A\n\n\rB"}},
@@ -94,7 +97,7 @@ TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
         SetUp();
         m.files.add_file("C:\\RANDOM", first + c.bytes);
         std::vector<std::string> picked;
-        sim::RunResult r = step([&] {
+        sim::RunResult r = run_step_reporting_failure([&] {
             static Line line;
             for (uint32_t k = 1; k <= lines.size(); ++k) {
                 listing::open(2, "random");
@@ -111,7 +114,24 @@ TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
+
+// A byte that ends or stops a line at each place of a line that is not the first of its block:
+// 1Ah ends the content, a CR before a byte other than LF ends the line, NUL is dropped.
+std::vector<ListingCase> at_every_place() {
+    std::vector<ListingCase> out;
+    const std::string start = "BCDEFGHIJ";
+    for (size_t k = 1; k <= 9; ++k) {
+        std::string before = start.substr(0, k), at = std::to_string(k);
+        out.push_back({"ctrl_z_after_" + at, "A\r\n" + before + "\x1AXY\r\nZ\r\n", {"A", before}});
+        out.push_back({"cr_alone_after_" + at, "A\r\n" + before + "\rXY\r\nZ\r\n", {"A", before, "XY", "Z"}});
+        out.push_back({"nul_after_" + at, "A\r\n" + before + std::string(1, '\0') + "XY\r\nZ\r\n", {"A", before + "XY", "Z"}});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, Listing, ::testing::ValuesIn(at_every_place()),
+                         [](const auto& info) { return info.param.name; });
 
 // Counted or read, a line over 32,767 bytes fails; one of 32,767 does not.
 TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
