@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/report_form.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/interpreter_rules.h"
 #include "sim/run.h"
@@ -19,9 +20,7 @@ using fuzz::require;
 constexpr size_t longest_command = 124, longest_path = 127;  // the path buffer holds 127 bytes and a zero
 
 std::string report_text(const sim::Machine& m) {
-    std::string r = m.output_of(sim::Writer::direct_06h);
-    size_t end = r.find(" in line ");
-    return r.size() > 2 && end != std::string::npos ? r.substr(2, end - 2) : r;
+    return report_form::first_failure(m.output_of(sim::Writer::direct_06h));
 }
 
 // Calls that hand something over to the interpreter or start it, before the report's own ending
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.environment = environment;
     m.interpreter = [](sim::Machine&, const std::string&) {};
     bool returned = false;
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         command_text.length = 0;
         append_command({command.data(), static_cast<uint16_t>(command.size())});
         run_command_line();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/program_texts.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/tail_rules.h"
 #include "picker/command_tail.h"
@@ -15,12 +16,12 @@ namespace {
 using fuzz::require;
 using fuzz::Road;
 
-const std::string banner = "\r\nQuorbel v3.03    by QXV\r\n\r\n";
+const std::string banner = "\r\n" + texts::banner + "\r\n\r\n";
 
 std::string printed_on(Road road) {
     switch (road) {
-    case Road::usage: return "\r\nQuorbel \\path\\to\\dir\\holding\\ansis picked-filename\r\n\r\n";
-    case Road::missing_output_name: return "No Output filename\r\n";
+    case Road::usage: return "\r\n" + texts::usage + "\r\n\r\n";
+    case Road::missing_output_name: return texts::no_output_name + "\r\n";
     default: return "";
     }
 }
@@ -34,7 +35,7 @@ void check_reading(const uint8_t (&psp)[127], const fuzz::TailReading& want) {
     static TailText tail;
     bool usage = false, split = false;
     Span source{nullptr, 0}, output{nullptr, 0};
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         read_command_tail(tail);
         usage = is_usage_request(tail);
         split = split_command_tail(tail, source, output);

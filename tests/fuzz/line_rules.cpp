@@ -24,10 +24,4 @@ std::vector<std::string> lines_by_rules(const std::string& file) {
     return lines;
 }
 
-unsigned counting_reads(const std::string& file) {
-    size_t end = file.find('\x1A');
-    if (end != std::string::npos) return static_cast<unsigned>(end / 512 + 1);
-    return static_cast<unsigned>((file.size() + 511) / 512 + 1);
-}
-
 }  // namespace fuzz

@@ -10,8 +10,4 @@ namespace fuzz {
 // without CR is a line.
 std::vector<std::string> lines_by_rules(const std::string& file);
 
-// The operating-system reads of 512 bytes the counting pass makes, the last one finding nothing
-// unless a 1Ah ends the content first.
-unsigned counting_reads(const std::string& file);
-
 }  // namespace fuzz

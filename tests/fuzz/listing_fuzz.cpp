@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/listing_reads.h"
+#include "common/report_form.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/line_rules.h"
 #include "picker/job.h"
@@ -40,9 +42,7 @@ uint32_t state_for(const std::string& bytes) {
 }
 
 std::string report_text(const sim::Machine& m) {
-    std::string r = m.output_of(sim::Writer::direct_06h);
-    size_t end = r.find(" in line ");
-    return r.size() > 2 && end != std::string::npos ? r.substr(2, end - 2) : r;
+    return report_form::first_failure(m.output_of(sim::Writer::direct_06h));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned reads = 0;
     Seen picked_line{0, ""}, last_line{0, ""};
     bool at_end_after_all = false, finished = false;
-    sim::RunResult r = sim::run_step(m, [&] {
+    sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
         listing::open(1, "random");  // the counting pass
         count = 1 + listing::count_lines(1);
         listing::close(1);
@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(same(counted[i], lines[i]), "line " + std::to_string(i + 1) + " read as " + fuzz::escaped(counted[i].kept) +
                                                 " (" + std::to_string(counted[i].length) + " bytes), by the rules " +
                                                 fuzz::escaped(lines[i]));
-    require(reads == fuzz::counting_reads(bytes), "the counting pass made " + std::to_string(reads) + " reads, expected " +
-                                                      std::to_string(fuzz::counting_reads(bytes)));
+    require(reads == listing_reads::to_the_end(bytes), "the counting pass made " + std::to_string(reads) +
+                                                           " reads, expected " +
+                                                           std::to_string(listing_reads::to_the_end(bytes)));
     require(picked < count, "picked line " + std::to_string(picked) + " of " + std::to_string(lines.size()));
     require(picked == 0 ? picked_line.length == 0 : same(picked_line, lines[picked - 1]),
             "the picking pass took " + fuzz::escaped(picked_line.kept) + " for line " + std::to_string(picked));

@@ -96,9 +96,16 @@ void FileSystem::remove(std::string_view path) {
     if (std::optional<std::string> full = resolve(path)) entries_.erase(*full);
 }
 
+bool FileSystem::well_formed(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
+    if (path.find("\\\\") != std::string_view::npos) return false;
+    return path.size() <= 1 || path.back() != '\\';
+}
+
 void FileSystem::set_current_directory(std::string_view path) {
     std::optional<std::string> full = resolve(path);
-    if (!full || !is_directory(*full)) throw std::invalid_argument("no such directory: " + std::string(path));
+    if (!full || !well_formed(path) || !is_directory(*full))
+        throw std::invalid_argument("no such directory: " + std::string(path));
     current_drive = static_cast<uint8_t>((*full)[0] - 'A');
     current_directories[current_drive] = full->substr(3);
 }

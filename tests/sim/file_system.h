@@ -46,6 +46,11 @@ public:
     void remove(std::string_view path);
     void set_current_directory(std::string_view path);  // a full path, e.g. "C:\WORK"
 
+    // A real kernel takes a path apart at its backslashes and refuses an empty part: a doubled
+    // backslash, or one that ends anything but the root, is error 3 (path not found) to 3Dh, 4Eh,
+    // 41h and 4B00h alike. resolve() forgives both, as the stand-in interpreter may.
+    static bool well_formed(std::string_view path);
+
     const Entry* find(std::string_view path) const;
     Entry* find(std::string_view path);
     bool exists(std::string_view path) const { return find(path) || is_directory(path); }

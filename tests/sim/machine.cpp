@@ -62,7 +62,7 @@ std::string Machine::output_of(Writer writer) const {
 void Machine::write_output(Writer writer, const char* bytes, size_t count) {
     if (output.empty() || output.back().writer != writer) output.push_back({writer, ""});
     output.back().bytes.append(bytes, count);
-    if (stdout_device == Device::console)
+    if (is_console(stdout_device))
         for (size_t i = 0; i < count; ++i) video.teletype(static_cast<uint8_t>(bytes[i]));
 }
 

@@ -23,8 +23,12 @@ namespace sim {
 // real kernels do, retry the operation and then return from the service as if it had succeeded.
 enum class Kernel : uint8_t { fails_the_call, retries_then_succeeds };
 
-// What handles 0 and 1 stand for.
-enum class Device : uint8_t { console, file, nul, printer, closed };
+// What handles 0 and 1 stand for. A console device is flagged as console input and output; a
+// driver may flag only one of them.
+enum class Device : uint8_t { console, console_input_only, console_output_only, file, nul, printer, closed };
+inline bool is_console(Device d) {
+    return d == Device::console || d == Device::console_input_only || d == Device::console_output_only;
+}
 
 // Who put bytes on standard output.
 enum class Writer : uint8_t { write_40h, direct_06h, interpreter };
@@ -115,6 +119,9 @@ public:
     unsigned retries_before_success = 3;  // critical errors a retrying kernel raises for one call
 
     Faults faults;
+    // Called as each service is entered, before a planned fault answers it: a look at the machine
+    // while the program runs, between the commands.
+    std::function<void(const Machine&, const char* service)> before_each_service;
     std::vector<std::string> violations;  // services used in a way DOS or the BIOS does not allow
     std::optional<uint8_t> exit_status;
     size_t handles_open_at_end = 0;

@@ -59,7 +59,7 @@ RunResult run_program(Machine& m) {
     });
 }
 
-RunResult run_step(Machine& m, const std::function<void()>& step) {
+RunResult run_step_reporting_failure(Machine& m, const std::function<void()>& step) {
     reset_program();
     return run(m, [&m, &step] {
         memory::shrink_at_start();

@@ -24,6 +24,6 @@ RunResult run_program(Machine& m);
 // The program's start-up (memory, console, break and handlers), then one step of it with the trap
 // fired once already, so that a failure of the step gives the full report and status 255. The call
 // log and its count begin with the step. status -1: the step returned.
-RunResult run_step(Machine& m, const std::function<void()>& step);
+RunResult run_step_reporting_failure(Machine& m, const std::function<void()>& step);
 
 }  // namespace sim

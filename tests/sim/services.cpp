@@ -19,12 +19,12 @@ std::string hex(uint32_t value, int digits = 4) {
     return buffer;
 }
 
-std::string quoted(const char* bytes, size_t count) { return std::string(bytes, count); }
-
 using sim::CanFail;
 
 std::optional<Fault> enter(const char* service, std::string arguments = {}, CanFail can_fail = CanFail::no) {
-    return sim::current().faults.enter(service, std::move(arguments), can_fail);
+    Machine& m = sim::current();
+    if (m.before_each_service) m.before_each_service(m, service);
+    return m.faults.enter(service, std::move(arguments), can_fail);
 }
 
 // An int 21h service: as the strictest kernels do, a call that succeeds leaves no extended error
@@ -123,6 +123,8 @@ Result device_info(uint16_t handle) {
     }
     switch (handle == 0 ? m.stdin_device : m.stdout_device) {
     case sim::Device::console: return {false, 0x80D3};
+    case sim::Device::console_input_only: return {false, 0x80D1};
+    case sim::Device::console_output_only: return {false, 0x80D2};
     case sim::Device::file: return {false, m.files.current_drive};  // the drive in bits 0 to 5
     case sim::Device::nul: return {false, 0x8084};
     case sim::Device::printer: return {false, 0xA0C0};
@@ -133,7 +135,7 @@ Result device_info(uint16_t handle) {
 
 void write_stdout(const char* bytes, uint16_t count) {
     // A printer off-line behind a redirection meets a critical error; the write is then lost.
-    if (refusal(enter_dos("write_stdout", quoted(bytes, count), CanFail::critically))) return;
+    if (refusal(enter_dos("write_stdout", std::string(bytes, count), CanFail::critically))) return;
     Machine& m = sim::current();
     if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::write_40h, bytes, count);
 }
@@ -148,7 +150,7 @@ void direct_console_out(uint8_t c) {
 uint8_t flush_and_read_key() {
     enter_dos("flush_and_read_key");
     Machine& m = sim::current();
-    if (m.stdin_device != sim::Device::console) violation("a key read from a standard input that is no console");
+    if (!sim::is_console(m.stdin_device)) violation("a key read from a standard input that is no console");
     m.keys.pending.clear();
     ++m.keys.waits;
     if (m.keys.presses.empty()) throw sim::Stopped("waits for a key that never comes");
@@ -198,7 +200,7 @@ Result open_read(const char* path) {
     if (auto refused = refusal(enter_dos("open_read", path, CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
-    if (!full || has_wildcard(*full)) return error(3);
+    if (!full || !sim::FileSystem::well_formed(path) || has_wildcard(*full)) return error(3);
     if (!m.files.is_directory(sim::FileSystem::parent_of(*full))) return error(3);
     const sim::Entry* e = m.files.find(*full);
     if (!e) return error(2);
@@ -235,7 +237,7 @@ Result find_first(const char* path, uint16_t attributes, FindData* into) {
     if (auto refused = refusal(enter_dos("find_first", std::string(path) + " " + hex(attributes), CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
-    if (!full) return error(3);
+    if (!full || !sim::FileSystem::well_formed(path)) return error(3);
     std::string directory = sim::FileSystem::parent_of(*full), pattern = sim::FileSystem::name_of(*full);
     if (!m.files.is_directory(directory)) return error(3);
     for (const std::string& child : m.files.children(directory)) {
@@ -264,7 +266,8 @@ Result remove(const char* path) {
     if (auto refused = refusal(enter_dos("remove", path, CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
-    if (!full || !m.files.is_directory(sim::FileSystem::parent_of(*full))) return error(3);
+    if (!full || !sim::FileSystem::well_formed(path) || !m.files.is_directory(sim::FileSystem::parent_of(*full)))
+        return error(3);
     const sim::Entry* e = m.files.find(*full);
     if (!e || (e->attribute & (sim::attribute::hidden | sim::attribute::system | sim::attribute::volume)))
         return error(2);
@@ -355,7 +358,7 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
     if (auto refused = refusal(fault)) return finish(*refused);
     std::optional<std::string> full = m.files.resolve(path);
     if (!*path || !full) return finish(error(2));
-    if (!m.files.is_directory(sim::FileSystem::parent_of(*full))) return finish(error(3));
+    if (!sim::FileSystem::well_formed(path) || !m.files.is_directory(sim::FileSystem::parent_of(*full))) return finish(error(3));
     const sim::Entry* program = m.files.find(*full);
     if (!program) return finish(error(2));
     if (!program->bytes) return finish(error(5));

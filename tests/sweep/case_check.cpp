@@ -2,19 +2,17 @@
 // lines, the disks, handles, and what the program must put back.
 #include "sweep/case_check.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "common/program_texts.h"
+#include "common/report_form.h"
 #include "sim/run.h"
 
 namespace sweep {
 namespace {
 
-const std::string banner = "Quorbel v3.03    by QXV";
-const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
-const std::string no_output = "No Output filename";
-const std::string place = " in line No line number in module QUORBEL  at address ";
-const std::string key_prompt = "\r\nHit any key to return to system\r\n";
+using report_form::is_hex4;
+using texts::banner, texts::usage, texts::key_prompt;
 constexpr uint16_t normal_shape = 0x0707;  // the underline shown while a command runs
 
 void plan(sim::Machine& m, const CleanRun& run, const Case& c) {
@@ -37,7 +35,7 @@ std::vector<Line> program_lines(const CleanRun& run, const Expected& e) {
     std::vector<Line> lines = {{"", false}, {banner, false}, {"", false}};
     switch (run.road->kind) {
     case RoadKind::usage: lines.insert(lines.end(), {{"", false}, {usage, false}, {"", false}}); break;
-    case RoadKind::missing_output_name: lines.push_back({no_output, false}); break;
+    case RoadKind::missing_output_name: lines.push_back({texts::no_output_name, false}); break;
     case RoadKind::job:
         if (e.copied)
             for (const std::string& row : run.copy_output) lines.push_back({row, true});
@@ -52,13 +50,6 @@ std::string hex4(uint16_t v) {
     char s[8];
     std::snprintf(s, sizeof s, "%04X", v);
     return s;
-}
-
-bool is_hex4(const std::string& s, size_t at) {
-    if (at + 4 > s.size()) return false;
-    for (size_t i = at; i < at + 4; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
-    return true;
 }
 
 std::string printable(const std::string& s) {
@@ -82,7 +73,7 @@ bool report_matches(const std::string& got, End end, const std::string& text, ui
     case End::bare_text: return got == text;
     case End::short_report: return got == "\r\n" + text + "\r\n";
     case End::full_report: {
-        std::string head = "\r\n" + text + place + hex4(segment) + ":", tail = "\r\n" + (prompt ? key_prompt : "");
+        std::string head = "\r\n" + text + texts::report_place + hex4(segment) + ":", tail = "\r\n" + (prompt ? key_prompt : "");
         return got.size() == head.size() + 4 + tail.size() && got.compare(0, head.size(), head) == 0 &&
                is_hex4(got, head.size()) && got.compare(head.size() + 4, tail.size(), tail) == 0;
     }

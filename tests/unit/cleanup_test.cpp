@@ -56,7 +56,7 @@ TEST_F(CleanUp, ReportAddressNamesTheCallThatFailed) {
 // handler found as the report's address.
 TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     m.keys.presses.push_back({' '});
-    sim::RunResult r = step([] { cpu_fault(0x0ABC); });
+    sim::RunResult r = run_step_reporting_failure([] { cpu_fault(0x0ABC); });
     EXPECT_EQ(r.status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
     ASSERT_EQ(reports.size(), 1u);
@@ -146,6 +146,23 @@ TEST_F(CleanUp, ReportOnTheConsoleStartsBelowAnEmptyRowAndThePromptFollows) {
     EXPECT_EQ(m.video.row_text(6), "");
     EXPECT_EQ(m.video.row_text(7), "Hit any key to return to system");
     EXPECT_EQ(m.video.attribute(4, 0), 0x07);  // a report sets no colour
+}
+
+// Near the bottom the system's teletype scrolls the whole screen for the report, while the console's
+// cursor stays on the last row of the text area, where the visible cursor is put back at the end.
+TEST_F(CleanUp, ReportOnTheLowerRowsScrollsTheScreenAndTheCursorEndsOnTheTextAreasLastRow) {
+    given_read_only_random();
+    m.video.put_text(21, 0, "C:\\WORK>QUORBEL");
+    m.video.cursors[0] = {22, 0};
+    EXPECT_EQ(run().status, 255);
+    std::string offset = test::full_reports(report_output()).at(0).offset;
+    const std::vector<std::string> rows = {
+        "C:\\WORK>QUORBEL", "", "Quorbel v3.03    by QXV", "", "",
+        "Path/File access error in line No line number in module QUORBEL  at address 1F2E", ":" + offset, "",
+        "Hit any key to return to system", ""};
+    for (uint8_t row = 15; row < 25; ++row) EXPECT_EQ(m.video.row_text(row), rows[row - 15]) << "row " << int(row);
+    EXPECT_EQ(m.video.cursors[0].row, 23);
+    EXPECT_EQ(m.video.cursors[0].column, 0);
 }
 
 // Only ordinary files are the listing file: read-only and archived ones count, nothing else does.

@@ -2,7 +2,6 @@
 // the hand-over and take-back around it, and what a refused start or resize becomes.
 #include <cstring>
 
-#include "sim/parse_name.h"
 #include "support.h"
 #include "system/command_line.h"
 #include "system/console.h"
@@ -17,14 +16,17 @@ void run_command_text(const std::string& s) {
     run_command_line();
 }
 
-// The FCBs the interpreter should get: three parses of the command text, each going on where the
-// previous one stopped, the first skipping leading separators.
-std::pair<std::array<uint8_t, 16>, std::array<uint8_t, 16>> fcbs_of(const std::string& text) {
-    std::array<uint8_t, 16> first{}, second{};
-    const char* p = sim::parse_file_name(text.c_str(), 1, first.data());
-    p = sim::parse_file_name(p, 0, first.data());
-    sim::parse_file_name(p, 0, second.data());
-    return {first, second};
+using Fcb = std::array<uint8_t, 16>;
+
+// The first 16 bytes of an unopened FCB: the drive (0 the current one, 1 = A), the name and the
+// extension, each padded with blanks.
+Fcb fcb(uint8_t drive, std::string name = "", std::string extension = "") {
+    name.resize(8, ' ');
+    extension.resize(3, ' ');
+    Fcb f{drive};
+    std::memcpy(f.data() + 1, name.data(), 8);
+    std::memcpy(f.data() + 9, extension.data(), 3);
+    return f;
 }
 
 std::vector<uint8_t> tail_of(const std::string& text) {
@@ -34,20 +36,39 @@ std::vector<uint8_t> tail_of(const std::string& text) {
     return t;
 }
 
+// A command line and the FCBs the interpreter gets with it: 29h on the command text, skipping
+// leading separators, then twice more from where it stopped (blanks and tabs skipped, a terminator
+// such as "\" or ";" ends a name). Worked out by hand from those rules.
+struct Handed {
+    std::string command;
+    Fcb fcb1, fcb2;
+};
+
 struct JobCommands {
     const char* name;
     const char* tail;
     const char* picked;
-    std::vector<std::string> commands;
+    std::vector<Handed> commands;
 };
 
 const JobCommands job_commands[] = {
     {"screens", "C:\\ANSI C:\\SCREEN.ANS", "TITLE.ANS",
-     {"DIR C:\\ANSI\\*.* /b>random", "copy C:\\ANSI\\TITLE.ANS C:\\SCREEN.ANS"}},
-    {"drive_letters_only", "A: B:", "X.Y", {"DIR A:\\*.* /b>random", "copy A:\\X.Y B:"}},
-    {"separators_in_names", "+;= ,.", "=+.;", {"DIR +;=\\*.* /b>random", "copy +;=\\=+.; ,."}},
-    {"blanks_in_the_picked_name", "D:\\P OUT", " A B ", {"DIR D:\\P\\*.* /b>random", "copy D:\\P\\ A B  OUT"}},
-    {"high_bytes", "\x81\xFE O", "\xE9T\xE9.\xC0", {"DIR \x81\xFE\\*.* /b>random", "copy \x81\xFE\\\xE9T\xE9.\xC0 O"}},
+     {{"DIR C:\\ANSI\\*.* /b>random", fcb(3), fcb(0)}, {"copy C:\\ANSI\\TITLE.ANS C:\\SCREEN.ANS", fcb(3), fcb(0)}}},
+    {"drive_letters_only", "A: B:", "X.Y", {{"DIR A:\\*.* /b>random", fcb(1), fcb(0)}, {"copy A:\\X.Y B:", fcb(1), fcb(0)}}},
+    {"separators_in_names", "+;= ,.", "=+.;",
+     {{"DIR +;=\\*.* /b>random", fcb(0), fcb(0)}, {"copy +;=\\=+.; ,.", fcb(0), fcb(0)}}},
+    // The second parse skips the blank only: ";" ends the name it would begin.
+    {"separator_leading_the_source", ";X OUT", "N.ANS",
+     {{"DIR ;X\\*.* /b>random", fcb(0), fcb(0)}, {"copy ;X\\N.ANS OUT", fcb(0), fcb(0)}}},
+    // A tab is no separator of the tail, but it ends a name and the third parse skips it.
+    {"tab_inside_the_source", "X.TXT\tB:Y.DOC OUT", "N.ANS",
+     {{"DIR X.TXT\tB:Y.DOC\\*.* /b>random", fcb(0, "X", "TXT"), fcb(2, "Y", "DOC")},
+      {"copy X.TXT\tB:Y.DOC\\N.ANS OUT", fcb(0, "X", "TXT"), fcb(2, "Y", "DOC")}}},
+    {"blanks_in_the_picked_name", "D:\\P OUT", " A B ",
+     {{"DIR D:\\P\\*.* /b>random", fcb(4), fcb(0)}, {"copy D:\\P\\ A B  OUT", fcb(4), fcb(0)}}},
+    {"high_bytes", "\x81\xFE O", "\xE9T\xE9.\xC0",
+     {{"DIR \x81\xFE\\*.* /b>random", fcb(0, "\x81\xFE"), fcb(0)},
+      {"copy \x81\xFE\\\xE9T\xE9.\xC0 O", fcb(0, "\x81\xFE"), fcb(0)}}},
 };
 
 class CommandLineTail : public test::ProgramTest, public ::testing::WithParamInterface<JobCommands> {};
@@ -60,11 +81,11 @@ TEST_P(CommandLineTail, InterpreterGetsSlashCTheTextAndCrAndTheParsedFcbs) {
     ASSERT_EQ(m.execs.size(), c.commands.size());
     for (size_t i = 0; i < c.commands.size(); ++i) {
         const sim::ExecRecord& e = m.execs[i];
-        EXPECT_EQ(e.command, c.commands[i]);
-        EXPECT_EQ(e.tail, tail_of(c.commands[i]));
-        auto [fcb1, fcb2] = fcbs_of(c.commands[i]);
-        EXPECT_EQ(e.fcb1, fcb1) << c.commands[i];
-        EXPECT_EQ(e.fcb2, fcb2) << c.commands[i];
+        const Handed& want = c.commands[i];
+        EXPECT_EQ(e.command, want.command);
+        EXPECT_EQ(e.tail, tail_of(want.command));
+        EXPECT_EQ(e.fcb1, want.fcb1) << want.command;
+        EXPECT_EQ(e.fcb2, want.fcb2) << want.command;
     }
 }
 
@@ -75,7 +96,7 @@ class CommandLine : public test::ProgramTest {
 protected:
     void SetUp() override { m.keys.presses.assign(4, {' '}); }
     sim::RunResult run_command(const std::string& text) {
-        return step([text] { run_command_text(text); });
+        return run_step_reporting_failure([text] { run_command_text(text); });
     }
     std::string failure() const {
         std::vector<test::Report> reports = test::full_reports(report_output());
@@ -86,19 +107,15 @@ protected:
 TEST_F(CommandLine, FcbsOfPlainFileNamesHoldDriveNameAndExtension) {
     EXPECT_EQ(run_command("copy A:ONE.TXT b:two.doc").status, -1);
     ASSERT_EQ(m.execs.size(), 1u);
-    std::array<uint8_t, 16> one{1, 'O', 'N', 'E', ' ', ' ', ' ', ' ', ' ', 'T', 'X', 'T'};
-    std::array<uint8_t, 16> two{2, 'T', 'W', 'O', ' ', ' ', ' ', ' ', ' ', 'D', 'O', 'C'};
-    EXPECT_EQ(m.execs[0].fcb1, one);
-    EXPECT_EQ(m.execs[0].fcb2, two);
+    EXPECT_EQ(m.execs[0].fcb1, fcb(1, "ONE", "TXT"));
+    EXPECT_EQ(m.execs[0].fcb2, fcb(2, "TWO", "DOC"));
 }
 
 TEST_F(CommandLine, FirstParseSkipsLeadingSeparators) {
     EXPECT_EQ(run_command(",;ONE.TXT TWO.DOC THREE").status, -1);
     ASSERT_EQ(m.execs.size(), 1u);
-    std::array<uint8_t, 16> two{0, 'T', 'W', 'O', ' ', ' ', ' ', ' ', ' ', 'D', 'O', 'C'};
-    std::array<uint8_t, 16> three{0, 'T', 'H', 'R', 'E', 'E', ' ', ' ', ' ', ' ', ' ', ' '};
-    EXPECT_EQ(m.execs[0].fcb1, two);  // the second parse writes over the first
-    EXPECT_EQ(m.execs[0].fcb2, three);
+    EXPECT_EQ(m.execs[0].fcb1, fcb(0, "TWO", "DOC"));  // the second parse writes over the first
+    EXPECT_EQ(m.execs[0].fcb2, fcb(0, "THREE"));
 }
 
 TEST_F(CommandLine, TextOf124BytesIsHandedOverWhole) {
@@ -182,7 +199,7 @@ TEST_F(CommandLine, EnvironmentWithoutEndIsNotReadPast32KB) {
 TEST_F(CommandLine, HandsOverAndTakesBackInOrder) {
     m.break_checking = true;
     m.video.cursors[0] = {5, 9};
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::print_line("X", 1);
         run_command_text("DIR");
     });
@@ -277,7 +294,7 @@ class StartRefused : public CommandLine, public ::testing::WithParamInterface<Re
 TEST_P(StartRefused, FailsAfterEverythingIsTakenBack) {
     GetParam().set_up(m);
     m.break_checking = true;
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::print_line("X", 1);
         run_command_text("DIR");
     });

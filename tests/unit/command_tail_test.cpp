@@ -49,7 +49,7 @@ TEST_P(CommandTail, ChoosesTheRoadAndSplitsAtTheFirstBlank) {
     std::string after_banner = program_output().substr(test::banner.size());
     switch (c.road) {
     case Road::none: EXPECT_EQ(after_banner, ""); break;
-    case Road::usage: EXPECT_EQ(after_banner, "\r\n" + test::usage + "\r\n\r\n"); break;
+    case Road::usage: EXPECT_EQ(after_banner, "\r\n" + texts::usage + "\r\n\r\n"); break;
     case Road::no_output_name: EXPECT_EQ(after_banner, "No Output filename\r\n"); break;
     case Road::job: {
         std::string copy = c.source + "\\PICKED.ANS " + c.output;

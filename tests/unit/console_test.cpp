@@ -9,7 +9,7 @@ class Console : public test::ProgramTest {
 protected:
     // Prints each text as one line, in the colour given, on the machine as it stands.
     void print(const std::vector<std::string>& lines, uint8_t colour = 7) {
-        sim::RunResult r = step([&] {
+        sim::RunResult r = run_step_reporting_failure([&] {
             console::set_colour(colour);
             for (const std::string& l : lines) console::print_line(l.data(), static_cast<uint16_t>(l.size()));
         });
@@ -160,7 +160,7 @@ TEST_P(CommandCursor, IsAnUnderlineInsideTheCell) {
     m.video.set_mode(c.mode);
     if (c.font) m.video.load_font(c.font);
     if (c.mode == 7) m.video.equipment = 0x71;
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::print_line("TEXT", 4);
         console::show_cursor_for_command();
     });
@@ -193,7 +193,7 @@ protected:
 TEST_P(GraphicsMode, LinesGoThroughTheBiosTeletype) {
     m.video.set_mode(GetParam());
     m.video.cursors[0] = {3, 0};
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         console::set_colour(13);
         console::print_line("MAGENTA", 7);
         console::set_colour(26);  // light green, blinking
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, GraphicsMode, ::testing::Values(0x04, 0x06, 0x0D
 TEST_F(Console, CursorIsHiddenWhileWritingAndPutBackWithItsStartShape) {
     m.video.cursor_shape = 0x0E0F;
     m.video.cursors[0] = {4, 7};
-    sim::RunResult r = step([this] {
+    sim::RunResult r = run_step_reporting_failure([this] {
         console::print_line("ONE", 3);
         EXPECT_EQ(m.video.cursor_shape, sim::hidden_cursor);
         EXPECT_EQ(cursor(), std::make_pair(5, 0));  // moved along at every line end
@@ -237,7 +237,7 @@ TEST_F(Console, CursorIsHiddenWhileWritingAndPutBackWithItsStartShape) {
 TEST_F(Console, CursorIsLeftAloneWhenNothingWasWritten) {
     m.video.cursor_shape = 0x0E0F;
     m.video.cursors[0] = {4, 7};
-    EXPECT_EQ(step([] { console::put_cursor_back(); }).status, -1);
+    EXPECT_EQ(run_step_reporting_failure([] { console::put_cursor_back(); }).status, -1);
     EXPECT_EQ(m.video.cursor_shape, 0x0E0F);
     EXPECT_EQ(cursor(), std::make_pair(4, 7));
 }
@@ -275,6 +275,8 @@ TEST_P(ConsoleKind, OnlyTheConsoleDeviceGetsCellsAndEveryOtherGetsPlainLines) {
 
 const DeviceCase device_cases[] = {
     {"console", sim::Device::console, 2, true},
+    {"console_input_only", sim::Device::console_input_only, 2, true},
+    {"console_output_only", sim::Device::console_output_only, 2, true},
     {"file_on_drive_a", sim::Device::file, 0, false},
     {"file_on_drive_c", sim::Device::file, 2, false},
     {"file_on_drive_d", sim::Device::file, 3, false},  // the drive bits look like console bits

@@ -33,6 +33,7 @@ const CriticalCase critical_cases[] = {
     {"sharing_violation", 0x0D, 0x20, 0x0616, "Permission denied", 0},
     {"lock_violation", 0x0E, 0x21, 0x0616, "Permission denied", 0},
     {"invalid_disk_change", 0x0F, 0, 0x0616, "Device I/O error", 0},
+    {"sharing_violation_on_dos_3_00", 0x0D, 0x20, 0x0300, "Permission denied", 0},
     {"sharing_violation_on_dos_3_30", 0x0D, 0x20, 0x031E, "Permission denied", 0},
     {"sharing_code_on_dos_2_has_no_extended_error", 0x0D, 0x20, 0x020A, "Device I/O error", 0},
     {"not_ready_but_extended_error_says_sharing", 0x02, 0x20, 0x0616, "Permission denied", 0},
@@ -175,7 +176,7 @@ protected:
 TEST_P(WriteError, UsageRoadAttemptsEveryLine) {
     m.set_tail("?");
     EXPECT_EQ(run().status, 0);
-    EXPECT_EQ(attempted(), test::banner + "\r\n" + test::usage + "\r\n\r\n");
+    EXPECT_EQ(attempted(), test::banner + "\r\n" + texts::usage + "\r\n\r\n");
     EXPECT_EQ(m.output_bytes(), "");  // every write was lost
     EXPECT_EQ(m.critical_error, dos::no_critical_error);
     // A write-protected disk has its buffers reset after each of the 12 writes (text, then CR LF).

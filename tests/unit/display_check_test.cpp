@@ -135,19 +135,39 @@ TEST_F(DisplayCheck, UsuallyTheConsoleGoesOnWhereTheCommandLeftTheCursor) {
     EXPECT_EQ(m.video.cursors[0].row, 7);
 }
 
-TEST_F(DisplayCheck, CursorLeftOnTheLastRowScrollsTheTextAreaFirst) {
-    listing_command_does([](sim::Machine& machine) {
-        machine.video.put_text(24, 0, "LAST ROW");
-        machine.video.cursors[0] = {24, 0};
+// The listing command leaves the cursor low on the screen, below a row it wrote. On the last row
+// the text area scrolls first; on the text area's bottom row the console goes on there. Either way
+// the copy's message follows on row 23, and each line end after it scrolls the text area.
+struct LeftLowCase {
+    const char* name;
+    uint8_t cursor_row, written_row;
+    uint8_t written_row_at_the_end;  // the last row keeps what it shows
+};
+
+const LeftLowCase left_low_cases[] = {
+    {"on_the_last_row", 24, 24, 24},
+    {"on_the_text_areas_bottom_row", 23, 22, 19},
+};
+
+class CursorLeftLow : public DisplayCheck, public ::testing::WithParamInterface<LeftLowCase> {};
+
+TEST_P(CursorLeftLow, IsWhereTheConsoleGoesOn) {
+    const LeftLowCase& c = GetParam();
+    listing_command_does([c](sim::Machine& machine) {
+        machine.video.put_text(c.written_row, 0, "WRITTEN");
+        machine.video.cursors[0] = {c.cursor_row, 0};
     });
     EXPECT_EQ(run().status, 0);
-    EXPECT_EQ(m.video.row_text(24), "LAST ROW");
+    EXPECT_EQ(m.video.row_text(c.written_row_at_the_end), "WRITTEN");
     EXPECT_EQ(m.video.row_text(20), copied);
     EXPECT_EQ(m.video.row_text(21), "");
     expect_confirmation_on(22);
     EXPECT_EQ(m.video.row_text(23), "");
     EXPECT_EQ(m.video.cursors[0].row, 23);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CursorLeftLow, ::testing::ValuesIn(left_low_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayCheck, CursorIsHiddenAgainAfterEachCommand) {
     EXPECT_EQ(run().status, 0);

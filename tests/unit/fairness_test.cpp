@@ -69,6 +69,22 @@ TEST(Fairness, EveryLineOfUpTo1000NamesGetsItsShareWithin0_05Percent) {
     RecordProperty("longest_redraw", static_cast<int>(longest_redraw));
 }
 
+// Each line's states for a few listings, counted once apart from the program, in exact integer
+// arithmetic over every first state with the redraws followed: any change to the step, the draw
+// or the redraw moves them.
+TEST(Fairness, SharesOfSmallListingsAreTheCountedOnes) {
+    const std::vector<std::vector<uint64_t>> shares = {
+        {16777216},
+        {8388687, 8388529},
+        {5592472, 5592303, 5592441},
+        {1677707, 1677734, 1677705, 1677706, 1677702, 1677718, 1677748, 1677713, 1677739, 1677744},
+    };
+    for (const std::vector<uint64_t>& expected : shares) {
+        Shares s = count_shares(static_cast<uint32_t>(expected.size()));
+        EXPECT_EQ(std::vector<uint64_t>(s.of_line.begin() + 1, s.of_line.end()), expected) << expected.size() << " names";
+    }
+}
+
 TEST(Fairness, At65535NamesTheSharesDifferByAtMostOneState) {
     Shares s = count_shares(65535);
     ASSERT_TRUE(s.every_redraw_ended);

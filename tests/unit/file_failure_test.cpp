@@ -21,6 +21,7 @@ const RefusalCase refusal_cases[] = {
     {"open_access_denied", "open_read", Fault::error(5), 0x0616, "Path/File access error"},
     {"open_sharing_violation", "open_read", Fault::error(5, 0x20), 0x0616, "Permission denied"},
     {"open_lock_violation", "open_read", Fault::error(5, 0x21), 0x0616, "Permission denied"},
+    {"open_sharing_violation_on_dos_3_00", "open_read", Fault::error(5, 0x20), 0x0300, "Permission denied"},
     {"open_access_denied_on_dos_2", "open_read", Fault::error(5, 0x20), 0x020A, "Path/File access error"},
     {"open_invalid_access_code", "open_read", Fault::error(12), 0x0616, "File not found"},
     {"open_drive_not_ready", "open_read", Fault::critical(0x02), 0x0616, "Disk not ready"},
@@ -51,7 +52,7 @@ TEST_P(ListingRefusal, BecomesItsFailure) {
     m.dos_version = c.version;
     m.files.add_file("C:\\RANDOM", "A\r\n");
     m.faults.fail_service(c.service, 1, c.fault);
-    sim::RunResult r = step([] {
+    sim::RunResult r = run_step_reporting_failure([] {
         listing::open(1, "random");
         listing::count_lines(1);
         listing::close(1);
@@ -71,7 +72,7 @@ class ListingOpen : public ListingTest {
 protected:
     std::string failure_of(const std::function<void()>& body) {
         m.output.clear();
-        sim::RunResult r = step(body);
+        sim::RunResult r = run_step_reporting_failure(body);
         std::vector<test::Report> reports = test::full_reports(report_output());
         if (r.status != 255 || reports.size() != 1) return "(no failure)";
         return reports[0].failure;

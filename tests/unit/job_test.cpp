@@ -1,20 +1,16 @@
 // The job end to end on the simulated machine: the listing command, the count and draw, the copy,
 // the confirmation line, and the limits of the command texts.
-#include "random_model.h"
+#include "common/listing_reads.h"
 #include "support.h"
 
 namespace {
 
 const dos::Time noon_example{12, 34, 56, 50};
 
-class Job : public test::ProgramTest {
-protected:
-    // A.ANS, B.ANS, C.ANS: with three names the example time picks the model's line.
-    std::string picked_of_three() const {
-        const char* names[] = {"A.ANS", "B.ANS", "C.ANS"};
-        return names[model::picked_line(m.clock, 3) - 1];
-    }
-};
+// Of A.ANS, B.ANS and C.ANS at the example time: FEBCC3h draws 4, no line, and A2347Ah draws 3.
+const std::string picked_of_three = "C.ANS";
+
+using Job = test::ProgramTest;
 
 TEST_F(Job, ListsCopiesAndConfirmsWhenRedirected) {
     given_screens({"A.ANS", "B.ANS", "C.ANS"});
@@ -22,7 +18,7 @@ TEST_F(Job, ListsCopiesAndConfirmsWhenRedirected) {
     m.set_tail("C:\\ANSI C:\\OUT.ANS");
     redirect_output();
     EXPECT_EQ(run().status, 0);
-    std::string picked = picked_of_three();
+    const std::string& picked = picked_of_three;
     std::string confirmation = "Copy C:\\ANSI\\" + picked + " C:\\OUT.ANS\r\n";
     ASSERT_EQ(m.execs.size(), 2u);
     EXPECT_EQ(m.execs[0].command, "DIR C:\\ANSI\\*.* /b>random");
@@ -41,7 +37,7 @@ TEST_F(Job, ConfirmationIsLightGreenAfterAnEmptyLine) {
     m.clock = noon_example;
     m.set_tail("c:\\ansi c:\\out.ans");
     EXPECT_EQ(run().status, 0);
-    std::string confirmation = "Copy C:\\ANSI\\" + picked_of_three() + " C:\\OUT.ANS";
+    std::string confirmation = "Copy C:\\ANSI\\" + picked_of_three + " C:\\OUT.ANS";
     EXPECT_EQ(m.video.row_text(3), "        1 file(s) copied");  // the interpreter's, at the cursor
     EXPECT_EQ(m.video.row_text(4), "");
     EXPECT_EQ(m.video.row_text(5), confirmation);
@@ -186,13 +182,12 @@ TEST_F(Job, ListingOf65535NamesIsCountedDrawnAndPickedRight) {
     m.clock = noon_example;
     m.set_tail("C:\\ANSI OUT");
     EXPECT_EQ(run().status, 0);
-    uint32_t line = model::picked_line(noon_example, 65535);
-    EXPECT_EQ(line, 1 + (0xFEBCC3u >> 8));  // count 65,536: the first draw stands
+    // A count of 65,536 draws 1 + FEBCh from FEBCC3h: no redraw.
+    const uint32_t line = 65213;
     ASSERT_EQ(m.execs.size(), 2u);
     EXPECT_EQ(m.execs[1].command, "copy C:\\ANSI\\" + name(line) + " OUT");
-    // The counting pass reads the whole file once, the picking pass up to the picked line.
-    size_t blocks = (listing.size() + 511) / 512;
-    EXPECT_EQ(m.faults.count("read"), blocks + 1 + (line * 12 + 511) / 512);
+    // The counting pass reads the whole file, the picking pass up to the picked line's line end.
+    EXPECT_EQ(m.faults.count("read"), listing_reads::to_the_end(listing) + listing_reads::of_first_bytes(line * 12));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The listing reader on byte strings: where lines end, what stays in them, where the content ends,
 // and one DOS read of 512 bytes per 512 bytes of file.
+#include "common/listing_reads.h"
 #include "picker/listing.h"
 #include "support.h"
 
 namespace {
 
 struct ListingCase {
-    const char* name;
+    std::string name;
     std::string bytes;
     std::vector<std::string> lines;
 };
@@ -25,6 +26,9 @@ const ListingCase listing_cases[] = {
     {"cr_cr_lf", "ONE\r\r\nTWO\r\n", {"ONE", "", "TWO"}},
     {"cr_then_another_byte", "ONE\rTWO\r\n", {"ONE", "TWO"}},
     {"cr_at_the_end", "ONE\r", {"ONE"}},
+    // Not the first line of its block: the reader may take such lines at a glance.
+    {"cr_then_another_byte_after_a_line", "A\r\nONE\rTWO\r\n", {"A", "ONE", "TWO"}},
+    {"cr_then_a_last_line_after_a_line", "A\r\nONE\rT", {"A", "ONE", "T"}},
     {"lf_alone_stays", "ONE\nTWO\r\n", {"ONE\nTWO"}},
     {"lf_cr_stays", "ONE\n\rTWO\r\n", {"ONE\n\rTWO"}},
     {"cr_after_two_lfs_stays", "A\n\n\rB\r\n", {"A\n\n\rB"}},
@@ -42,13 +46,6 @@ const ListingCase listing_cases[] = {
     {"line_of_32767_bytes", line_of('L', 32767) + "\r\nZ\r\n", {line_of('L', 32767), "Z"}},
 };
 
-// DOS reads the reader makes: the blocks up to the content's end, and one that finds no more.
-size_t reads_for(const std::string& bytes) {
-    size_t z = bytes.find('\x1A');
-    if (z != std::string::npos) return z / 512 + 1;
-    return (bytes.size() + 511) / 512 + 1;
-}
-
 class Listing : public test::ProgramTest, public ::testing::WithParamInterface<ListingCase> {
 protected:
     void SetUp() override { m.keys.presses.assign(4, {' '}); }
@@ -60,7 +57,7 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
     std::vector<std::string> kept;
     std::vector<size_t> lengths;
     uint32_t counted = 0, counting_reads = 0, left_after_all = 0;
-    sim::RunResult r = step([&] {
+    sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
         listing::open(1, "random");  // the counting pass
         counted = listing::count_lines(1);
@@ -83,7 +80,7 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
         EXPECT_EQ(lengths[i], c.lines[i].size()) << "line " << i;
         EXPECT_EQ(kept[i], c.lines[i].substr(0, sizeof(Line::bytes))) << "line " << i;
     }
-    EXPECT_EQ(counting_reads, reads_for(c.bytes));
+    EXPECT_EQ(counting_reads, listing_reads::to_the_end(c.bytes));
     for (const std::string& a : test::arguments_of(m, "read")) EXPECT_EQ(a, "0005 512");
     EXPECT_TRUE(m.files.handles.empty());
 }
@@ -100,7 +97,7 @@ TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
         SetUp();
         m.files.add_file("C:\\RANDOM", first + c.bytes);
         std::vector<std::string> picked;
-        sim::RunResult r = step([&] {
+        sim::RunResult r = run_step_reporting_failure([&] {
             static Line line;
             for (uint32_t k = 1; k <= lines.size(); ++k) {
                 listing::open(2, "random");
@@ -117,7 +114,24 @@ TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
+
+// A byte that ends or stops a line at each place of a line that is not the first of its block:
+// 1Ah ends the content, a CR before a byte other than LF ends the line, NUL is dropped.
+std::vector<ListingCase> at_every_place() {
+    std::vector<ListingCase> out;
+    const std::string start = "BCDEFGHIJ";
+    for (size_t k = 1; k <= 9; ++k) {
+        std::string before = start.substr(0, k), at = std::to_string(k);
+        out.push_back({"ctrl_z_after_" + at, "A\r\n" + before + "\x1AXY\r\nZ\r\n", {"A", before}});
+        out.push_back({"cr_alone_after_" + at, "A\r\n" + before + "\rXY\r\nZ\r\n", {"A", before, "XY", "Z"}});
+        out.push_back({"nul_after_" + at, "A\r\n" + before + std::string(1, '\0') + "XY\r\nZ\r\n", {"A", before + "XY", "Z"}});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, Listing, ::testing::ValuesIn(at_every_place()),
+                         [](const auto& info) { return info.param.name; });
 
 // Counted or read, a line over 32,767 bytes fails; one of 32,767 does not.
 TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
@@ -137,7 +151,7 @@ TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
             m = sim::Machine();
             SetUp();
             m.files.add_file("C:\\RANDOM", "A\r\n" + line_of('L', length) + "\r\n");
-            sim::RunResult r = step(pass);
+            sim::RunResult r = run_step_reporting_failure(pass);
             if (length == 32767) {
                 EXPECT_EQ(r.status, -1);
                 continue;
@@ -153,7 +167,7 @@ TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
 TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
     m.files.add_file("C:\\RANDOM", "ONE\r\nTWO\r\n");
     std::vector<std::string> lines;
-    sim::RunResult r = step([&] {
+    sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
         listing::open(1, "random");
         listing::read_lines(1, 2, line);

@@ -29,7 +29,7 @@ TEST_P(StartUpResize, FailsWithTheBareTextAndChangesNothing) {
     m.break_checking = true;
     m.set_tail("?");
     sim::RunResult r = run();
-    EXPECT_TRUE(r.status == 0 || r.status == 255) << r.status;
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(m.output_bytes(), c.text);  // no banner, no line end before or after
     EXPECT_EQ(m.vectors, test::original_vectors());
     EXPECT_TRUE(m.break_checking);

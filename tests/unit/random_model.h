@@ -1,12 +1,11 @@
-// The random draw worked out the long way, with the host's floating point: the seed from the time
-// of day as the nearest single-precision value, the generator step and the draw.
+// The generator read apart from the program, for the tests that go through every hundredth of the
+// day or every state: the seconds as the nearest single by the host's floating point, and the step
+// with its inverse, to start the generator where a test wants it.
 #pragma once
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-
-#include "system/services.h"
 
 namespace model {
 
@@ -40,15 +39,6 @@ inline uint32_t double_high(float f) {
     return static_cast<uint32_t>(b >> 32);
 }
 
-inline uint32_t hundredths_of(dos::Time t) {
-    return ((uint32_t{t.hours} * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
-}
-
-inline uint32_t seeded(uint32_t state, dos::Time t) {
-    uint32_t high = double_high(nearest_single(hundredths_of(t)));
-    return ((high >> 16) ^ (high & 0xFFFF)) << 8 | (state & 0xFF);
-}
-
 inline uint32_t step(uint32_t s) { return (s * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFF; }
 
 // The state before s: multiplication by the inverse of FD43FDh modulo 2^24.
@@ -56,20 +46,6 @@ inline uint32_t step_back(uint32_t s) {
     uint32_t inverse = 0xFD43FD;
     for (int i = 0; i < 5; ++i) inverse *= 2 - 0xFD43FDu * inverse;  // Newton's iteration modulo 2^32
     return ((s - 0xC39EC3u) * inverse) & 0xFFFFFF;
-}
-
-inline uint32_t draw(uint32_t count, uint32_t k) {
-    return 1 + static_cast<uint32_t>(static_cast<double>(count) * (k / 16777216.0));
-}
-
-// The line a run picks from a listing of names lines, seeded at time t.
-inline uint32_t picked_line(dos::Time t, uint32_t names) {
-    uint32_t count = names + 1, s = seeded(0x050000, t), line;
-    do {
-        s = step(s);
-        line = draw(count, s);
-    } while (line == count);
-    return line;
 }
 
 }  // namespace model

@@ -1,5 +1,5 @@
-// The random generator: seeding from the time of day, the step, the draw's bounds, and the two
-// worked seeding examples through to the line a run picks.
+// The random generator: seeding from the time of day, the step, the draw's bounds, and the worked
+// seeding examples through to the line a run picks.
 #include "picker/job.h"
 #include "picker/random.h"
 #include "random_model.h"
@@ -27,46 +27,60 @@ TEST(Draw, EachValueTakesTheFloorOrCeilingOfItsShareOfStates) {
     }
 }
 
+// The generator's states and the seeding examples were worked out once from the rules, apart from
+// the program, in exact rational arithmetic; the redraws of the picked lines below follow them.
 TEST(Generator, StepsWithTheMultiplierAndIncrementModulo2To24) {
-    random_generator::state = 0;
-    EXPECT_EQ(random_generator::next(), 0xC39EC3u);
-    EXPECT_EQ(random_generator::state, 0xC39EC3u);
-    random_generator::state = 0xFFFFFF;
-    EXPECT_EQ(random_generator::next(), model::step(0xFFFFFF));
-    random_generator::state = 0x5EF600;
-    EXPECT_EQ(random_generator::next(), 0xFEBCC3u);
+    const std::pair<uint32_t, uint32_t> steps[] = {
+        {0x000000, 0xC39EC3}, {0xFFFFFF, 0xC65AC6}, {0x5EF600, 0xFEBCC3},
+        {0xC39EC3, 0x5B8E7A}, {0xFEBCC3, 0xA2347A}, {0x570A00, 0x6680C3},
+    };
+    for (auto [from, to] : steps) {
+        random_generator::state = from;
+        EXPECT_EQ(random_generator::next(), to) << std::hex << from;
+        EXPECT_EQ(random_generator::state, to) << std::hex << from;
+    }
 }
 
-TEST(Seed, AtMidnightTheStateBecomesZero) {
+struct SeedCase {
+    const char* name;
+    dos::Time time;
+    uint32_t hundredths;
+    uint32_t pattern_high;  // of the double that holds the seconds as a single
+    uint32_t state;         // seeded from 050000h
+    uint32_t first;         // the first state drawn
+    std::vector<std::pair<uint32_t, uint32_t>> draws;  // line count and draw from the first state
+};
+
+const SeedCase seed_cases[] = {
+    {"midnight", {0, 0, 0, 0}, 0, 0x00000000, 0x000000, 0xC39EC3, {{1, 1}, {3, 3}, {10, 8}}},
+    {"at_12_34_56_50", {12, 34, 56, 50}, 4529650, 0x40E61E10, 0x5EF600, 0xFEBCC3, {{3, 3}, {10, 10}}},
+    {"last_hundredth_of_the_day", {23, 59, 59, 99}, 8639999, 0x40F517FF, 0x570A00, 0x6680C3, {{51, 21}}},
+};
+
+class Seed : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(Seed, GivesTheStateAndTheFirstDraws) {
+    const SeedCase& c = GetParam();
+    EXPECT_EQ(random_generator::seconds_pattern_high(c.hundredths), c.pattern_high);
     random_generator::state = 0x050000;
-    random_generator::seed({0, 0, 0, 0});
-    EXPECT_EQ(random_generator::state, 0u);
+    random_generator::seed(c.time);
+    EXPECT_EQ(random_generator::state, c.state);
     uint32_t k = random_generator::next();
-    EXPECT_EQ(k, 0xC39EC3u);
-    EXPECT_EQ(random_generator::draw(1, k), 1u);
-    EXPECT_EQ(random_generator::draw(3, k), 3u);
-    EXPECT_EQ(random_generator::draw(10, k), 8u);
+    EXPECT_EQ(k, c.first);
+    for (auto [count, drawn] : c.draws) EXPECT_EQ(random_generator::draw(count, k), drawn) << count;
 }
 
-TEST(Seed, At12_34_56_50TheStateBecomes5EF600) {
-    EXPECT_EQ(random_generator::seconds_pattern_high(4529650), 0x40E61E10u);
-    random_generator::state = 0x050000;
-    random_generator::seed({12, 34, 56, 50});
-    EXPECT_EQ(random_generator::state, 0x5EF600u);
-    uint32_t k = random_generator::next();
-    EXPECT_EQ(k, 0xFEBCC3u);
-    EXPECT_EQ(random_generator::draw(3, k), 3u);
-    EXPECT_EQ(random_generator::draw(10, k), 10u);
-}
+INSTANTIATE_TEST_SUITE_P(Examples, Seed, ::testing::ValuesIn(seed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Seed, KeepsTheLowByteOfTheState) {
+TEST(SeedState, KeepsTheLowByteOfTheState) {
     random_generator::state = 0x1234AB;
     random_generator::seed({12, 34, 56, 50});
     EXPECT_EQ(random_generator::state, 0x5EF6ABu);
 }
 
 // Every time of day: the seconds as the nearest single, widened to double, high word pair.
-TEST(Seed, PatternOfEveryHundredthOfTheDayIsTheNearestSingle) {
+TEST(SeedPattern, OfEveryHundredthOfTheDayIsTheNearestSingle) {
     uint32_t wrong = 0, first_wrong = 0;
     for (uint32_t h = 0; h < 8640000; ++h) {
         uint32_t expected = h == 0 ? 0 : model::double_high(model::nearest_single(h));
@@ -75,7 +89,8 @@ TEST(Seed, PatternOfEveryHundredthOfTheDayIsTheNearestSingle) {
     EXPECT_EQ(wrong, 0u) << "first at " << first_wrong << " hundredths";
 }
 
-// The worked examples through a whole run: the line named in the copy command.
+// The examples through a whole run: the line named in the copy command. A draw of the line count
+// stands for no line and is drawn again from the next state.
 struct PickCase {
     const char* name;
     dos::Time time;
@@ -84,12 +99,12 @@ struct PickCase {
 };
 
 const PickCase pick_cases[] = {
-    {"midnight_nine_names", {0, 0, 0, 0}, 9, 8},
-    {"midnight_two_names_redrawn", {0, 0, 0, 0}, 2, model::picked_line({0, 0, 0, 0}, 2)},
-    {"noon_example_two_names_redrawn", {12, 34, 56, 50}, 2, model::picked_line({12, 34, 56, 50}, 2)},
-    {"noon_example_nine_names_redrawn", {12, 34, 56, 50}, 9, model::picked_line({12, 34, 56, 50}, 9)},
-    {"noon_example_one_name", {12, 34, 56, 50}, 1, 1},
-    {"last_hundredth_of_the_day", {23, 59, 59, 99}, 50, model::picked_line({23, 59, 59, 99}, 50)},
+    {"midnight_nine_names", {0, 0, 0, 0}, 9, 8},                  // C39EC3 draws 8 of 10
+    {"midnight_two_names_redrawn", {0, 0, 0, 0}, 2, 2},           // C39EC3 draws 3 of 3, 5B8E7A 2
+    {"noon_example_two_names_redrawn", {12, 34, 56, 50}, 2, 2},   // FEBCC3 draws 3 of 3, A2347A 2
+    {"noon_example_nine_names_redrawn", {12, 34, 56, 50}, 9, 7},  // FEBCC3 draws 10 of 10, A2347A 7
+    {"noon_example_one_name", {12, 34, 56, 50}, 1, 1},            // FEBCC3 draws 1 of 2
+    {"last_hundredth_of_the_day", {23, 59, 59, 99}, 50, 21},      // 6680C3 draws 21 of 51
 };
 
 class PickedLine : public test::ProgramTest, public ::testing::WithParamInterface<PickCase> {};
@@ -108,14 +123,5 @@ TEST_P(PickedLine, IsTheLineTheSeedAndDrawGive) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, PickedLine, ::testing::ValuesIn(pick_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PickedLineModel, RedrawsOfTheExamplesAreWhatTheTableExpects) {
-    // The redrawn examples above rest on the model; pin it to the worked numbers.
-    EXPECT_EQ(model::seeded(0x050000, {12, 34, 56, 50}), 0x5EF600u);
-    EXPECT_EQ(model::step(0x5EF600), 0xFEBCC3u);
-    EXPECT_EQ(model::draw(10, 0xFEBCC3), 10u);
-    EXPECT_EQ(model::picked_line({0, 0, 0, 0}, 9), 8u);
-    EXPECT_EQ(model::step_back(model::step(0x123456)), 0x123456u);
-}
 
 }  // namespace

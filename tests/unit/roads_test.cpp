@@ -5,7 +5,7 @@
 namespace {
 
 using test::banner;
-using test::usage;
+using texts::usage;
 
 struct RoadCase {
     const char* name;

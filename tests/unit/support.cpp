@@ -1,7 +1,7 @@
 // The shared fixture and readers.
 #include "support.h"
 
-#include <cctype>
+#include "common/report_form.h"
 
 namespace test {
 
@@ -14,19 +14,9 @@ std::map<uint8_t, dos::FarPtr> vectors_after_an_end() {
     return v;
 }
 
-namespace {
-
-bool is_hex4(const std::string& s, size_t at) {
-    if (at + 4 > s.size()) return false;
-    for (size_t i = at; i < at + 4; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
-    return true;
-}
-
-}  // namespace
-
 std::vector<Report> full_reports(const std::string& bytes) {
-    static const std::string place = " in line No line number in module QUORBEL  at address ";
+    using report_form::is_hex4;
+    const std::string& place = texts::report_place;
     std::vector<Report> out;
     for (size_t at = bytes.find(place); at != std::string::npos; at = bytes.find(place, at + 1)) {
         size_t start = bytes.rfind("\r\n", at);
@@ -71,8 +61,8 @@ sim::RunResult ProgramTest::run() {
     return r;
 }
 
-sim::RunResult ProgramTest::step(const std::function<void()>& body) {
-    sim::RunResult r = sim::run_step(m, body);
+sim::RunResult ProgramTest::run_step_reporting_failure(const std::function<void()>& body) {
+    sim::RunResult r = sim::run_step_reporting_failure(m, body);
     expect_clean(m, r);
     return r;
 }

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/program_texts.h"
 #include "sim/run.h"
 
 namespace test {
 
-inline const std::string banner = "\r\nQuorbel v3.03    by QXV\r\n\r\n";
-inline const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
+// The empty line, the banner line and the empty line that every road begins with.
+inline const std::string banner = "\r\n" + texts::banner + "\r\n\r\n";
 
 // The vectors of a fresh machine, and what every end of the program leaves: those of 00h, 04h and
 // 24h put back, the program's do-nothing break action still in 23h (DOS restores that one).
@@ -39,8 +40,9 @@ protected:
 
     // The program run on the machine; the test fails for any misuse of a service and for a stop.
     sim::RunResult run();
-    // One step with the trap fired once already (its failure gives the full report).
-    sim::RunResult step(const std::function<void()>& body);
+    // The start-up, then the body as a step with the trap fired once already: a failure of it gives
+    // the full report and status 255; status -1 when it returns.
+    sim::RunResult run_step_reporting_failure(const std::function<void()>& body);
 
     void redirect_output() { m.stdout_device = sim::Device::file; }
     // The source directory C:\ANSI holding these files (each holding its own name), and the
