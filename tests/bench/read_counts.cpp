@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/listing_reads.h"
 #include "sim/run.h"
 
 namespace {
 
 struct Passes {
-    size_t listing_bytes = 0;
+    std::string listing;
     unsigned counting_reads = 0, picking_reads = 0;
     int status = -1;
 };
@@ -28,7 +29,7 @@ Passes count_reads(unsigned names) {
         if (command.rfind("DIR", 0) == 0) machine.files.add_file("C:\\RANDOM", listing);
     };
     Passes p;
-    p.listing_bytes = listing.size();
+    p.listing = listing;
     p.status = sim::run_program(m).status;
     unsigned opens = 0;
     for (const sim::Call& call : m.faults.log) {
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         unsigned names = static_cast<unsigned>(std::strtoul(argv[i], nullptr, 10));
         Passes p = count_reads(names);
-        unsigned expected = static_cast<unsigned>((p.listing_bytes + 511) / 512 + 1);
-        std::printf("%u\t%zu\t%u\t%u\t%u\n", names, p.listing_bytes, p.counting_reads, p.picking_reads, expected);
+        unsigned expected = static_cast<unsigned>(listing_reads::to_the_end(p.listing));
+        std::printf("%u\t%zu\t%u\t%u\t%u\n", names, p.listing.size(), p.counting_reads, p.picking_reads, expected);
         all_right = all_right && p.status == (names ? 0 : 1) && p.counting_reads == expected && p.picking_reads <= expected;
     }
     return all_right ? 0 : 1;
