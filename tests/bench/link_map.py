@@ -6,7 +6,7 @@ from dataclasses import dataclass
 
 # The exec parameters (the command tail, the FCBs and the parameter block) are data of their own
 # input section, after the start-up like the rest of the after-start data.
-EXEC_PARAMETERS = ".bss.after_start.exec"
+EXEC_PARAMETERS = "after_start_exec"
 SYMBOLS = ("stack_bottom", "stack_top", "resident_end")
 OUTPUT_SECTIONS = (".entry", ".text", ".rodata", ".data", ".start_up", ".after_start", ".bss", ".transient")
 
@@ -40,7 +40,7 @@ class Block:
 
 
 ENTRY = re.compile(r"^( ?)(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
-NAME_ONLY = re.compile(r"^( ?)(\.\S+)$")
+NAME_ONLY = re.compile(r"^( ?)([^\s*]\S*)$")
 SPILLED = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
 SYMBOL = re.compile(r"^\s+0x([0-9a-f]+)\s+(\w+)(?: = .*)?$")
 

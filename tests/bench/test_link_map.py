@@ -36,20 +36,19 @@ Linker script and memory map
 
 .start_up       0x00000448      0x120
                 0x00000448                        start_up_begin = .
- *(.start_up)
- .start_up      0x00000448       0x80 /tmp/a.o
+ *(start_up)
+ start_up       0x00000448       0x80 /tmp/a.o
                 0x00000448                program_start
- .start_up      0x000004c8       0xa0 start.S.o
+ start_up       0x000004c8       0xa0 start.S.o
                 0x00000568                        start_up_end = .
                 0x00000568                        image_file_end = .
 
 .after_start    0x00000448       0xd0
                 0x00000448                        after_start_begin = .
- *(.bss.after_start .bss.after_start.*)
- .bss.after_start.exec
+ *(after_start after_start_exec)
+ after_start_exec
                 0x00000448       0x9e /tmp/a.o
- .bss.after_start
-                0x000004e6       0x32 /tmp/a.o
+ after_start    0x000004e6       0x32 /tmp/a.o
                 0x00000518                        after_start_end = .
                 0x00000568                        . = MAX (start_up_end, after_start_end)
 
@@ -65,8 +64,8 @@ Linker script and memory map
                 0x00000790                        resident_end = .
 
 .transient      0x00000790      0x282
- *(.transient .transient.*)
- .transient     0x00000790      0x282 /tmp/a.o
+ *(transient)
+ transient      0x00000790      0x282 /tmp/a.o
                 0x00000a12                        image_end = .
 
 /DISCARD/
@@ -103,7 +102,7 @@ class Refused(unittest.TestCase):
         "no resident_end": MAP.replace("resident_end = .", "kept_end = ."),
         "no .transient": MAP.replace(".transient      0x", ".buffers        0x"),
         "no .start_up": MAP.replace(".start_up       0x", ".once           0x"),
-        "no exec parameters": MAP.replace(".bss.after_start.exec", ".bss.after_start.cmd"),
+        "no exec parameters": MAP.replace("after_start_exec", "after_start_cmd"),
         "parts larger than the block": MAP.replace("0x00000790                        resident_end",
                                                    "0x00000590                        resident_end"),
     }

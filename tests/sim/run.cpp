@@ -1,6 +1,8 @@
 // The harness around program_start: resetting what a fresh load would, catching the end.
 #include "sim/run.h"
 
+#include <algorithm>
+
 #include "picker/listing.h"
 #include "picker/program.h"
 #include "picker/random.h"
@@ -9,8 +11,18 @@
 #include "system/system_state.h"
 #include "system/trap.h"
 
+// The bounds the linker marks for the program's sections of data (src/system/sections.h).
+extern "C" char __start_after_start[], __stop_after_start[], __start_after_start_exec[], __stop_after_start_exec[];
+
 namespace sim {
 namespace {
+
+// What the DOS start-up does once the start-up code has run: the data first used after it lies
+// over that code, and is cleared.
+void clear_after_start_data() {
+    std::fill(__start_after_start, __stop_after_start, '\0');
+    std::fill(__start_after_start_exec, __stop_after_start_exec, '\0');
+}
 
 // What a fresh load of the program has: state left from an earlier run is dropped on a scratch
 // machine, so the machine under test sees none of it.
@@ -55,6 +67,7 @@ RunResult run_program(Machine& m) {
     m.faults.restart();
     return run(m, [] {
         program_start();
+        clear_after_start_data();
         main_sequence();
     });
 }
@@ -65,6 +78,7 @@ RunResult run_step_reporting_failure(Machine& m, const std::function<void()>& st
         memory::shrink_at_start();
         console::start();
         system_state::install_handlers_break_off();
+        clear_after_start_data();
         m.faults.restart();
         trap::arm(listing::release_all);
         trap::handler_running = true;

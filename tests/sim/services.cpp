@@ -1,5 +1,6 @@
 // The services of the seam, carried out on the current simulated machine: each call counted and
 // logged, and answered by an injected fault when one is planned for it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 #include "sim/parse_name.h"
 #include "sim/run.h"
 #include "system/services.h"
+
+// The bounds the linker marks for the program's transient buffers (src/system/sections.h).
+extern "C" char __start_transient[], __stop_transient[];
 
 namespace {
 
@@ -366,6 +370,9 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
 
     m.execs.push_back(r);
     size_t record = m.execs.size() - 1;
+    // The transient buffers were given back to DOS: the interpreter may have used that memory. Its
+    // leavings here read as small lengths (3 in every aligned word), so that a length left unset shows.
+    for (char* at = __start_transient; at < __stop_transient; ++at) *at = (at - __start_transient) % 2 ? '\0' : '\x03';
     if (m.interpreter)
         m.interpreter(m, r.command);
     else

@@ -17,9 +17,9 @@ SECTIONS
     .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
-    .start_up : { start_up_begin = .; *(.start_up) start_up_end = .; }
+    .start_up : { start_up_begin = .; *(start_up) start_up_end = .; }
     image_file_end = .;
-    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(.bss.after_start .bss.after_start.*) after_start_end = .; }
+    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(after_start after_start_exec) after_start_end = .; }
     . = MAX(start_up_end, after_start_end);
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
     . = ALIGN(4);
@@ -27,7 +27,7 @@ SECTIONS
     . += stack_size;
     stack_top = .;
     resident_end = .;
-    .transient (NOLOAD) : { *(.transient .transient.*) }
+    .transient (NOLOAD) : { *(transient) }
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }

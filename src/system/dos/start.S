@@ -7,10 +7,10 @@
     .section .entry, "ax"
     .globl _start
 _start:
-    jmp start_up
+    jmp start_program
 
-    .section .start_up, "ax"
-start_up:
+    .section start_up, "ax"
+start_program:
     cld
     movb $0x30, %ah             # AH=30h get version: AL major, AH minor
     int $0x21
