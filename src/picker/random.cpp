@@ -27,12 +27,11 @@ uint32_t seconds_pattern_high(uint32_t hundredths) {
         }
         numerator <<= 1;
     }
-    // Round to nearest, ties to even: numerator is now twice the remainder.
-    if (numerator > denominator || (numerator == denominator && (mantissa & 1))) ++mantissa;
-    if (mantissa >> 24) {
-        mantissa >>= 1;
-        ++exponent;
-    }
+    // Round to nearest: numerator is now twice the remainder. For a hundredth of the day there is no
+    // tie to break (hundredths * 2^k / 100 with k >= 7 is never an odd multiple of one half) and no
+    // carry out of bit 23 (no multiple of 0.01 below 86,400 lies within half a unit of a power of
+    // two); a host test tries every hundredth of the day.
+    if (numerator > denominator) ++mantissa;
     uint32_t fraction = mantissa & 0x7FFFFF;  // the 23 stored bits
     return static_cast<uint32_t>(exponent + 1023) << 20 | fraction >> 3;
 }
