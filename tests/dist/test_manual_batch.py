@@ -24,14 +24,14 @@ def example():
     return lines[:lines.index("BBS.EXE")]
 
 
-def run_example(before=()):
+def run_example(before=(), logon_screens=True):
     """The example in a board's folders, with QUORBEL.COM unzipped into C:\\BBS as the README says."""
     program = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    files = {"BBS/QUORBEL.COM": program, "SCREENS/LOGOFF/GOODBYE.ANS": LOGOFF}
+    if logon_screens:
+        files["SCREENS/LOGON/WELCOME.ANS"] = LOGON
     return dosbox_rig.run(dosbox_rig.Scenario(
-        batch=[*before, *example(), "ver set 5 0"],
-        files={"BBS/QUORBEL.COM": program, "SCREENS/LOGON/WELCOME.ANS": LOGON,
-               "SCREENS/LOGOFF/GOODBYE.ANS": LOGOFF},
-        dirs=["BBS/TEXT"]))
+        batch=[*before, *example(), "ver set 5 0"], files=files, dirs=["BBS/TEXT", "SCREENS/LOGON"]))
 
 
 class ManualBatch(unittest.TestCase):
@@ -40,6 +40,12 @@ class ManualBatch(unittest.TestCase):
         self.assertEqual(result.files.get("BBS/TEXT/LOGON.ANS"), LOGON)
         self.assertEqual(result.files.get("BBS/TEXT/LOGOFF.ANS"), LOGOFF)
         self.assertEqual(result.files.get("BBS/QUORBEL.LOG", b""), b"")
+
+    def test_an_empty_screens_folder_is_logged_and_the_other_kind_still_copied(self):
+        result = run_example(logon_screens=False)  # nothing to copy: status 1
+        self.assertNotIn("BBS/TEXT/LOGON.ANS", result.files)
+        self.assertEqual(result.files.get("BBS/TEXT/LOGOFF.ANS"), LOGOFF)
+        self.assertEqual(result.files.get("BBS/QUORBEL.LOG"), b"Quorbel failed on LOGON\r\n")
 
     def test_a_run_that_did_not_is_logged(self):
         result = run_example(before=["ver set 2 0"])  # Quorbel refuses DOS 2.00 with status 255
