@@ -14,5 +14,4 @@ struct Text {
     char bytes[Capacity];
 
     bool empty() const { return length == 0; }
-    Span span() const { return {bytes, length}; }
 };
