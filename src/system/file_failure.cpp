@@ -9,7 +9,8 @@ namespace {
 constexpr uint8_t write_protected = 0x00;
 
 // DOS 3 and later name a sharing or lock violation in the extended error; DOS 2 has none.
-bool conflict(uint16_t extended) { return dos::version() >= 0x0300 && (extended == 0x20 || extended == 0x21); }
+bool has_extended_error() { return dos::version() >= 0x0300; }
+bool conflict(uint16_t extended) { return extended == 0x20 || extended == 0x21; }
 
 // The failures of the int 24h codes 00h to 0Ah; every later code is a device I/O error.
 constexpr Failure failure_by_code[] = {
@@ -23,7 +24,7 @@ constexpr Failure failure_by_code[] = {
 };
 
 Failure failure_of_critical(uint8_t code) {
-    if (conflict(dos::critical_extended_error())) return Failure::permission_denied;
+    if (has_extended_error() && conflict(dos::critical_extended_error())) return Failure::permission_denied;
     return code < sizeof failure_by_code ? failure_by_code[code] : Failure::device_io_error;
 }
 
@@ -47,7 +48,7 @@ Failure critical_or(Failure otherwise) {
 }
 
 // Asked right after the refused service: any later DOS call may change the extended error.
-bool sharing_conflict() { return dos::version() >= 0x0300 && conflict(dos::extended_error()); }
+bool sharing_conflict() { return has_extended_error() && conflict(dos::extended_error()); }
 
 Failure read_failure() {
     return critical_or(sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error);
