@@ -2,7 +2,7 @@
 // loads its function number inside the asm, a 16-bit move, and only the registers its service
 // reads; it declares every register the service returns or destroys, on DOS 2 as well (the
 // interrupt lists: 59h destroys CL, DX, SI, DI, BP, DS and ES; 4Bh on DOS 2 every register, see
-// dos_exec; 30h answers in BX and CX; 36h in AX to DX; the others keep all but what they answer).
+// dos_exec; 36h answers in AX to DX; the others keep all but what they answer).
 #include "system/sections.h"
 #include "system/services.h"
 
