@@ -2,10 +2,13 @@
 
 import struct
 
+import rig
+
 
 def quorbel(tail: str = "", redirect: str = None) -> str:
     command = f"QUORBEL {tail}" if tail else "QUORBEL"
-    return f"{command} > {redirect}" if redirect else command
+    # No blank before ">": FreeCOM and SvarCOM hand it to the program as the tail's last byte.
+    return f"{command}>{redirect}" if redirect else command
 
 
 def clocked(time: tuple, tail: str = "", redirect: str = None) -> str:
@@ -56,7 +59,10 @@ def time_drawing(line: int, lines: int) -> tuple:
 
 
 def status(name: str) -> str:
-    """Records the ERRORLEVEL as NAME (Result.statuses)."""
+    """Records the ERRORLEVEL as NAME (Result.statuses). FreeCOM's CALL sets ERRORLEVEL to 0
+    before the called batch file runs, but it has the variable %ERRORLEVEL%."""
+    if rig.system() == "freedos":
+        return f"echo %ERRORLEVEL%>C:\\{name}.ST"
     return f"call C:\\ST.BAT C:\\{name}"
 
 

@@ -6,6 +6,7 @@ from pathlib import Path
 
 import checks
 import dosbox_rig
+import rig
 import probe_log
 from batch import ONE_SCREEN, status
 from registry import case, table
@@ -37,7 +38,7 @@ def job(log: str) -> list:
 @table("bench.reader_reads_512_bytes_at_a_time_until_none_are_left", {
     f"{size}_bytes": {"size": size} for size in (0, 1, 511, 512, 513, 1500, 4096)})
 def check_reader(size):
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "CALLTIME R.CT C:\\READER.COM C:\\DATA.DAT", status("RUN")], files={"DATA.DAT": data(size)}))
     checks.status(result, "RUN", 0)
     log = call_log.parse(result.files["R.CT"])
@@ -54,7 +55,7 @@ def check_reader(size):
 @case("bench.calltime_ends_as_its_program_ended_and_stamps_failures")
 def check_calltime_status():
     # DOS 2.00 makes QUORBEL end with 255, a status no helper gives itself.
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "ver set 2 0", "CALLTIME Q.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS > NUL", status("OLD"),
         "ver set 5 0", "CALLTIME N.CT C:\\NOSUCH.COM", status("NONE"),
         "CALLTIME M.CT C:\\READER.COM C:\\NOSUCH.DAT", status("MISSING")], files=ONE_SCREEN))
@@ -70,7 +71,7 @@ def check_calltime_status():
 def check_calltime_unhooks():
     # A hook left behind would send the next program's calls into memory it no longer owns:
     # READER, loaded where CALLTIME was, and a second CALLTIME must run as the first did.
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "CALLTIME A.CT C:\\READER.COM C:\\DATA.DAT", status("FIRST"), "READER C:\\DATA.DAT",
         status("BARE"), "CALLTIME B.CT C:\\READER.COM C:\\DATA.DAT", status("SECOND")],
         files={"DATA.DAT": data(1500)}, timeout=20))
@@ -85,7 +86,7 @@ def check_calltime_unhooks():
 def check_clock_restarted():
     runs = []
     for _ in range(2):
-        result = dosbox_rig.run(dosbox_rig.Scenario(batch=job("J.CT"), files={"LISTING.DAT": listing(300)},
+        result = rig.run(rig.Scenario(batch=job("J.CT"), files={"LISTING.DAT": listing(300)},
                                                     dirs=["SCR"], cycles="fixed 50000", core="normal"))
         checks.status(result, "J", 0)
         runs.append([tuple(c.__dict__.values()) for c in call_log.parse(result.files["J.CT"]).calls])
@@ -97,7 +98,7 @@ def check_clock_restarted():
 @case("bench.the_passes_of_the_job_read_the_listing_and_no_more")
 def check_passes():
     names = 1000
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=job("J.CT"), files={"LISTING.DAT": listing(names)},
+    result = rig.run(rig.Scenario(batch=job("J.CT"), files={"LISTING.DAT": listing(names)},
                                                 dirs=["SCR"], cycles="fixed 50000", core="normal"))
     checks.status(result, "J", 0)
     counting, picking = pass_times.passes(call_log.parse(result.files["J.CT"]))
@@ -113,7 +114,7 @@ def check_passes():
 def check_read_cost(cycles):
     # DOSBox charges a read about 4 cycles a byte, the same at any cycles setting; what the bench's
     # pass/read ratio stands on.
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=["CALLTIME R.CT C:\\READER.COM C:\\DATA.DAT"], files={"DATA.DAT": data(64 * 512)},
         cycles=f"fixed {cycles}", core="normal"))
     cost = pass_times.read_cost(call_log.parse(result.files["R.CT"])) * cycles * 1000 / call_log.TIMER_HZ
@@ -122,7 +123,7 @@ def check_read_cost(cycles):
 
 @case("bench.the_parts_of_the_block_add_up_to_the_block_dos_holds")
 def check_block_parts():
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X", "QUORBEL C:\\SCR C:\\OUT.ANS > NUL"],
         files=ONE_SCREEN))
     during = probe_log.records_of(result)[0]

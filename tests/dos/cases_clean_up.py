@@ -4,7 +4,7 @@ a deletion that DOS refuses once is caught, a second refusal is reported."""
 import re
 
 import checks
-import dosbox_rig
+import rig
 import program_texts as t
 from batch import ONE_SCREEN, quorbel, status
 from registry import table
@@ -23,12 +23,12 @@ CLEAN_UPS = {
 
 @table("clean_up.random", CLEAN_UPS)
 def check_clean_up(tail, kind, kept, exit_status):
-    scenario = dosbox_rig.Scenario(batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")])
+    scenario = rig.Scenario(batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")])
     if kind == "file":
         scenario.files["RANDOM"] = KEPT
     else:
         scenario.files["RANDOM/INSIDE.TXT"] = KEPT
-    result = dosbox_rig.run(scenario)
+    result = rig.run(scenario)
     checks.status(result, "RUN", exit_status)
     if kind == "file":
         checks.equal(result.files.get("RANDOM"), KEPT if kept else None, "the file RANDOM")
@@ -56,7 +56,7 @@ REFUSALS = {
 
 @table("clean_up.deletion_refused", REFUSALS)
 def check_refused(tail, code, count, output=None, exit_status=255, report=None):
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         f"DOSFAIL 41 {code} 0 {count} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")],
         files={**ONE_SCREEN, "RANDOM": KEPT}))
     checks.status(result, "RUN", exit_status)

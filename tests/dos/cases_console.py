@@ -1,7 +1,7 @@
 """The program's lines on the text screen: colours, rows, scrolling, cursor position and shape."""
 
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, nested_folder, quorbel, status
@@ -16,7 +16,7 @@ CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
 def run_on_screen(batch, files=ONE_SCREEN, **options):
     """Runs the batch between two screen dumps, BEFORE and AFTER."""
     run = [dump("BEFORE"), *batch, status("RUN"), dump("AFTER")]
-    return dosbox_rig.run(dosbox_rig.Scenario(batch=run, files=files, **options))
+    return rig.run(rig.Scenario(batch=run, files=files, **options))
 
 
 def check_cursor_put_back(result, position):

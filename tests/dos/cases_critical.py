@@ -6,7 +6,7 @@ import re
 from dataclasses import dataclass
 
 import checks
-import dosbox_rig
+import rig
 import program_texts as t
 from batch import ONE_SCREEN, status
 from registry import table
@@ -74,7 +74,7 @@ def check_left_at_once(log: CritLog, failed_calls: int) -> None:
 def kernel_run(plan: str, tail: str, version: str, files=None):
     """QUORBEL with TAIL under CRITKERN PLAN on DOS VERSION, standard output to OUT.TXT."""
     run = [f"CRITKERN {plan} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")]
-    return dosbox_rig.run(dosbox_rig.Scenario(
+    return rig.run(rig.Scenario(
         batch=[f"ver set {version}", *run, "ver set 5 0"], files=files or {}))
 
 

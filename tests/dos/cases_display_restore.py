@@ -2,7 +2,7 @@
 count; and the cursor a command is given in mode 7, after the height of the character cell."""
 
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, quorbel, status
@@ -17,7 +17,7 @@ def job_from(setup: str, actions: str, machine: str):
     its rows from the BIOS data, which DOSBox's EGA keeps right where 1130h does not."""
     run = [setup, "SCRDUMP C:\\BEFORE.SCR B", quorbel("C:\\SCR OUT.ANS"), status("RUN"),
            "SCRDUMP C:\\AFTER.SCR B"]
-    return dosbox_rig.run(dosbox_rig.Scenario(
+    return rig.run(rig.Scenario(
         batch=["set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={actions}", *run],
         files=ONE_SCREEN, machine=machine))
 

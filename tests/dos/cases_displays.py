@@ -2,7 +2,7 @@
 text area over a kept last row, and the cursor's shape during commands and after the program."""
 
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, nested_folder, status
@@ -37,7 +37,7 @@ def check_display(machine, mode, rows, normal, font8=False, program_rows=None):
     two commands (through the probe) and prints a 90-byte confirmation line."""
     program_rows = program_rows or rows
     fill = [f"echo R{row:02}" for row in range(rows - 1)]
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=["set COMSPEC=C:\\PROBE.COM", *(["TEXTMODE 3 8"] if font8 else []), *fill,
                f"CURSOR {program_rows - 1} 0 {SHAPE[0]} {SHAPE[1]} {LAST_ROW}",
                "SCRDUMP C:\\BEFORE.SCR B", "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM", status("RUN"),

@@ -2,7 +2,7 @@
 and leaves text video memory alone; in a text mode it writes the screen itself, as before."""
 
 import checks
-import dosbox_rig
+import rig
 import program_texts as t
 from batch import ONE_SCREEN, status
 from registry import table
@@ -56,7 +56,7 @@ def check_start(mode, tail, calls, b800):
     batch = list(run)
     if b800 == "drawn":
         batch += [f"TEXTMODE {mode}", "TTYLOG /P"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN,
+    result = rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN,
                                                 machine="vgaonly"))
     checks.status(result, "RUN", 0)
     if job:

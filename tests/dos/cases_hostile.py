@@ -6,7 +6,7 @@ from dataclasses import dataclass
 import cases_job
 import cases_report
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, status
@@ -45,7 +45,7 @@ def run_tail(tail: bytes, runs: int, listing: bytes = NAMES_32, redirect: bool =
                   status(f"RUN{run}"), dump(f"AFTER{run}"),
                   f"if exist C:\\RANDOM ren C:\\RANDOM LEFT{run}",
                   f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
-    return dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files={
+    return rig.run(rig.Scenario(batch=batch, files={
         **ONE_SCREEN, "TAIL.DAT": tail, "LISTING.DAT": listing, "KEPT.DAT": KEPT}))
 
 
@@ -178,7 +178,7 @@ def check_high_names():
     for run in range(HIGH_RUNS):
         batch += ["WAIT", "QUORBEL C:\\HIGH OUT.ANS > OUT{}.TXT".format(run),
                   status(f"RUN{run}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=files))
+    result = rig.run(rig.Scenario(batch=batch, files=files))
     checks.no_listing_left(result)
     check_job_runs(result, HIGH_RUNS, Job(b"C:\\HIGH", b"OUT.ANS",
                                      names=frozenset(HIGH_NAMES.values())))
@@ -235,7 +235,7 @@ def check_typed(tail, keys):
     keys = [LETTER, *keys]
     feed = ",".join(f"0:{key}" for key in keys)
     run = f"KEYFEED {feed} C:\\QUORBEL.COM {tail}".rstrip()
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         run + " > C:\\OUT.TXT", status("FILE"), dump("FILE"),
         "cls", dump("BEFORE"), run, status("CONSOLE"), dump("AFTER")], files={"RANDOM": KEPT}))
     expected = {"": t.BANNER_LINES, "?": t.USAGE_ROAD}.get(tail, t.NO_OUTPUT_ROAD)
@@ -257,7 +257,7 @@ def check_typed(tail, keys):
 @case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
 def check_typed_job():
     """The job with both keys waiting: listing, copy and confirmation as without them."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
         dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)

@@ -4,7 +4,7 @@ the program itself runs with."""
 
 import cases_report
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, quorbel, status
@@ -53,7 +53,7 @@ def check_comspec(setup, probed, done, env=None):
     left them."""
     run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
     files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
     checks.status(result, "RUN", 0 if done else 1)
     checks.no_listing_left(result)
@@ -69,7 +69,7 @@ def check_comspec(setup, probed, done, env=None):
 
 @case("interpreter.probe_sees_tail_fcbs_memory_and_break")
 def check_hand_over():
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
         "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
@@ -106,7 +106,7 @@ BREAK_SETTINGS = {
 def check_break(user_on, command_sets_on, seen, after):
     before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else []
     during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         *before, "set COMSPEC=C:\\PROBE.COM", during,
         quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
         files=ONE_SCREEN))
@@ -138,7 +138,7 @@ DISPLAY_CHANGES = {
 @table("interpreter.display_changed_by_a_command", DISPLAY_CHANGES)
 def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}",
         dump("BEFORE"), quorbel(JOB), status("RUN"), dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
@@ -162,7 +162,7 @@ def own_vectors(segment: int) -> dict:
 
 @case("interpreter.vectors_handed_over_and_put_back")
 def check_vectors():
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
         "set COMSPEC=C:\\PROBE.COM", quorbel(JOB, redirect="OUT.TXT"), status("RUN"),
         "set PROBEDO=X", "PROBE"], files=ONE_SCREEN))
@@ -204,7 +204,7 @@ def check_while_running(call, report, cursor):
     if report:
         result = cases_report.on_cd_rom(batch, files=ONE_SCREEN, listing=b"A.ANS\r\n")
     else:
-        result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+        result = rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN))
     checks.status(result, "RUN", 255 if report else 0)
     snapshot = result.files.get("SNAP.DAT", b"")
     checks.equal(snapshot[:2], b"SN", f"a note of the machine at AH={call}h")

@@ -5,7 +5,7 @@ that each run's pick is known beforehand."""
 from itertools import islice
 
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import (FOUR_SCREENS, ONE_SCREEN, clocked, drawn_line, draws, nested_folder,
@@ -24,7 +24,7 @@ def check_copy():
     for run, time in enumerate(times):
         batch += [clocked(time, f"C:\\SCR C:\\OUT{run}.ANS", redirect=f"OUT{run}.TXT"),
                   status(f"RUN{run}")]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=FOUR_SCREENS))
+    result = rig.run(rig.Scenario(batch=batch, files=FOUR_SCREENS))
     listed = result.files["LISTED.TXT"].split(b"\r\n")[:-1]
     checks.equal(sorted(listed), sorted(n[4:].encode() for n in FOUR_SCREENS), "DIR's listing")
     checks.no_listing_left(result)
@@ -46,7 +46,7 @@ NOTHING_TO_COPY = {
 @table("job.nothing_copied", NOTHING_TO_COPY)
 def check_nothing_to_copy(source, dirs):
     """No name to copy: the run did not do what it was asked, status 1."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")],
         dirs=dirs))
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
@@ -60,7 +60,7 @@ def check_nothing_to_copy(source, dirs):
 @case("job.listing_file_never_made")
 def check_no_listing():
     """An interpreter that runs no command leaves no RANDOM to open: a silent end, status 1."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         PROBE, "set PROBEDO=X", quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
@@ -79,7 +79,7 @@ LISTING_LIMITS = {
 def check_listing_limit(length, runs):
     """Either way nothing is copied (the folder does not exist): status 1."""
     source = nested_folder(length)
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")]))
     checks.status(result, "RUN", 1)
     checks.no_listing_left(result)
@@ -107,7 +107,7 @@ def run_listing(listing: bytes, times: list, output: str = "OUT.ANS"):
     for run, time in enumerate(times):
         batch += [clocked(time, f"C:\\SCR {output}", redirect=f"OUT{run}.TXT"),
                   status(f"RUN{run}"), f"ren C:\\PROBE.LOG SPLIT{run}.LOG"]
-    return dosbox_rig.run(dosbox_rig.Scenario(
+    return rig.run(rig.Scenario(
         batch=batch, files={**ONE_SCREEN, "LISTING.DAT": listing}))
 
 

@@ -4,7 +4,7 @@ import collections
 import re
 
 import checks
-import dosbox_rig
+import rig
 import program_texts as t
 from batch import FOUR_SCREENS, quorbel
 from registry import case
@@ -25,7 +25,7 @@ def check_many_runs():
                   "if exist OUT.ANS type OUT.ANS >> C:\\COPIES.TXT",
                   "type C:\\LOG.TXT >> C:\\ALL.TXT"]
     batch += ["goto end", ":failed", "echo failed > C:\\FAILED.TXT", ":end"]
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=FOUR_SCREENS, timeout=100))
+    result = rig.run(rig.Scenario(batch=batch, files=FOUR_SCREENS, timeout=100))
     checks.true("FAILED.TXT" not in result.files, "a run ended with a status other than 0")
     checks.no_listing_left(result)
     runs = result.files["ALL.TXT"].split(t.BANNER_LINES)

@@ -8,6 +8,7 @@ import re
 
 import checks
 import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, status
@@ -49,7 +50,7 @@ def run_ladder(sizes, before=()):
     for size in sizes:
         batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
                   status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
-    return dosbox_rig.run(dosbox_rig.Scenario(batch=batch, files=ONE_SCREEN))
+    return rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN))
 
 
 @case("memory.too_little_for_the_interpreter_ends_silently")
@@ -150,7 +151,7 @@ RESIZES = {
 @table("memory.resize_refused", RESIZES)
 def check_resize_refused(skip, code, count, output, exit_status, listed=None):
     """LISTED: the listing that the listing command left, which only the clean-up deletes."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT.TXT",
         status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", exit_status)
@@ -163,7 +164,7 @@ def check_resize_refused(skip, code, count, output, exit_status, listed=None):
 def check_short_report_on_the_console():
     """After the short report the program asks for no key and leaves the cursor hidden and
     Ctrl-Break checking off, but takes its handlers out of the vectors."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "set PROBEDO=BX", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=X",
         "CURSOR 0 0 6 7", "DOSFAIL 4A 7 1 1 C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
         dump("AFTER"), "PROBE"], files=ONE_SCREEN, timeout=10))

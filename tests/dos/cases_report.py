@@ -5,6 +5,7 @@ import re
 
 import checks
 import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, status
@@ -19,7 +20,7 @@ def on_cd_rom(batch, files=None, listing=LEFT, **options):
     """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
     which DOSBox refuses to delete, with error 2."""
     files = dict(files or {}, **{"CDROM/RANDOM": listing})
-    return dosbox_rig.run(dosbox_rig.Scenario(batch=["d:", *batch], files=files,
+    return rig.run(rig.Scenario(batch=["d:", *batch], files=files,
                                               autoexec=["mount d {c}/CDROM -t cdrom"], **options))
 
 

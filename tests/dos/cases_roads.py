@@ -2,7 +2,7 @@
 A job with a name to copy copies it on its first run; one that copies nothing ends with 1."""
 
 import checks
-import dosbox_rig
+import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, quorbel, status
@@ -39,7 +39,7 @@ def status_of(expected: bytes) -> int:
 
 @table("roads", ROADS)
 def check_road(tail, expected, copied=None):
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")], files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", expected)
     checks.status(result, "RUN", status_of(expected))
@@ -66,7 +66,7 @@ COMMANDS = {
 @table("roads.commands", COMMANDS)
 def check_commands(tail, commands, exit_status, copied=None):
     """The command lines the interpreter gets, as the probe standing for it saw them."""
-    result = dosbox_rig.run(dosbox_rig.Scenario(
+    result = rig.run(rig.Scenario(
         batch=["set COMSPEC=C:\\PROBE.COM", quorbel(tail, redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
     checks.status(result, "RUN", exit_status)

@@ -2,7 +2,7 @@
 version report and status 255, 2.10 and later run the job."""
 
 import checks
-import dosbox_rig
+import rig
 import program_texts as t
 from batch import ONE_SCREEN, quorbel, status
 from registry import table
@@ -30,7 +30,7 @@ def check_version(version, output, exit_status, runs):
     """The job on a directory of one screen, with a RANDOM of someone else's beforehand: a
     version that stops the program leaves it, and nothing is copied."""
     # EAT with a program that does not exist leaves ERRORLEVEL 254 beforehand.
-    result = dosbox_rig.run(dosbox_rig.Scenario(batch=[
+    result = rig.run(rig.Scenario(batch=[
         "EAT 0 C:\\NONE.COM", status("BEFORE"), "ver set {} {}".format(*version),
         quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("RUN"), "ver set 5 0"],
         files={**ONE_SCREEN, "RANDOM": LEFT_ALONE}))

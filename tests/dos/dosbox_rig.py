@@ -46,6 +46,7 @@ class Scenario:
     clear_screen: bool = True
     cycles: str = "max"     # "fixed N" for emulated time that counts instructions
     core: str = "auto"      # "normal" counts every instruction alike
+    kernel_sound: bool = True  # a real kernel's state is checked after the run
 
 
 @dataclass
@@ -56,6 +57,7 @@ class Result:
     screens: dict      # NAME -> Screen dumped with `SCRDUMP NAME.SCR`
     seconds: float
     log: str
+    attributes: dict = field(default_factory=dict)  # upper-case path -> letters (real kernels only)
 
 
 def build_dir() -> Path:

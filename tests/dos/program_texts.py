@@ -1,6 +1,8 @@
-"""QUORBEL.COM's own texts, and what DOSBox's interpreter writes around them, as bytes."""
+"""QUORBEL.COM's own texts, and what the interpreter writes around them, as bytes."""
 
 import re
+
+import interpreters
 
 BANNER = b"Quorbel v3.03    by QXV"
 USAGE = b"Quorbel \\path\\to\\dir\\holding\\ansis picked-filename"
@@ -29,18 +31,14 @@ USAGE_ROAD = BANNER_LINES + line() + line(USAGE) + line()
 NO_OUTPUT_ROAD = BANNER_LINES + line(NO_OUTPUT_NAME)
 
 
-def copied_by_dosbox(name: bytes) -> bytes:
-    """What DOSBox's COPY prints for one file copied."""
-    return b" " + name + b"\r\n   1 File(s) copied.\r\n"
-
-
 def confirmation(source: bytes, name: bytes, output: bytes) -> bytes:
     return b"Copy " + source + b"\\" + name + b" " + output
 
 
 def job_road(source: bytes, name: bytes, output: bytes) -> bytes:
-    """The redirected output of a job that copied NAME, DOSBox's COPY report included."""
-    return (BANNER_LINES + copied_by_dosbox(name) + line()
+    """The redirected output of a job that copied NAME, the interpreter's lines included."""
+    return (BANNER_LINES + interpreters.command_output(b"")
+            + interpreters.command_output(interpreters.copy_report(source, name, output)) + line()
             + line(confirmation(source, name, output)))
 
 

@@ -1,0 +1,27 @@
+"""What each system's command interpreter writes around the program, by its nature: DOSBox's
+built-in one, FreeCOM on FreeDOS, SvarCOM on Enhanced DR-DOS."""
+
+import rig
+
+
+def command_output(output: bytes) -> bytes:
+    """What standard output gets from one /C command that writes OUTPUT: SvarCOM begins every
+    /C command with an empty line."""
+    return (b"\r\n" if rig.system() == "edrdos" else b"") + output
+
+
+def copy_report(source: bytes, name: bytes, output: bytes, current: bytes = b"C:\\") -> bytes:
+    """What COPY prints for one file copied from SOURCE\\NAME to OUTPUT (a name in CURRENT)."""
+    system = rig.system()
+    if system == "dosbox":
+        return b" " + name + b"\r\n   1 File(s) copied.\r\n"
+    if system == "freedos":
+        return source + b"\\" + name + b" =>> " + output + b"\r\n"
+    target = output if b":" in output else current + output
+    return source + b"\\" + name + b" > " + target + b"\r\n1 file(s) copied\r\n"
+
+
+def copy_screen_rows(first: int, source: str, name: str, output: str) -> dict:
+    """The rows, from FIRST, that COPY's report takes on the screen."""
+    lines = copy_report(source.encode(), name.encode(), output.encode()).decode().split("\r\n")[:-1]
+    return {first + n: text for n, text in enumerate(lines)}
