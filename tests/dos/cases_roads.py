@@ -5,7 +5,7 @@ import checks
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, quorbel, status
+from batch import ONE_SCREEN, quorbel, status, with_comspec
 from registry import table
 
 A_SCREEN = ONE_SCREEN["SCR/A.ANS"]
@@ -67,7 +67,7 @@ COMMANDS = {
 def check_commands(tail, commands, exit_status, copied=None):
     """The command lines the interpreter gets, as the probe standing for it saw them."""
     result = rig.run(rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", quorbel(tail, redirect="OUT.TXT"), status("RUN")],
+        batch=[with_comspec("C:\\PROBE.COM", tail, redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
     checks.status(result, "RUN", exit_status)
     checks.no_listing_left(result)

@@ -25,3 +25,9 @@ def copy_screen_rows(first: int, source: str, name: str, output: str) -> dict:
     """The rows, from FIRST, that COPY's report takes on the screen."""
     lines = copy_report(source.encode(), name.encode(), output.encode()).decode().split("\r\n")[:-1]
     return {first + n: text for n, text in enumerate(lines)}
+
+
+def real_interpreter() -> str:
+    """Where the system's own interpreter lies (PROBE runs it, as PROBECMD or by default)."""
+    return {"dosbox": "Z:\\COMMAND.COM", "freedos": "D:\\FREEDOS\\COMMAND.COM",
+            "edrdos": "D:\\SVARDOS\\COMMAND.COM"}[rig.system()]
