@@ -42,14 +42,12 @@ bool critical_failure(Failure& failure) {
     return true;
 }
 
-Failure critical_or(Failure otherwise) {
+void fail_on_critical_error_at(const void* step_call) {
     Failure failure;
-    return critical_failure(failure) ? failure : otherwise;
+    if (critical_failure(failure)) trap::fail(failure, step_call);
 }
 
 // Asked right after the refused service: any later DOS call may change the extended error.
 bool sharing_conflict() { return has_extended_error() && conflict(dos::extended_error()); }
 
-Failure read_failure() {
-    return critical_or(sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error);
-}
+Failure read_failure() { return sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error; }

@@ -21,8 +21,32 @@ break_handler:                  # int 23h: Ctrl-C and Ctrl-Break do nothing
 critical_handler:               # int 24h: AH flags, DI low byte the error code
     movw %di, %cs:critical_error
     movb %ah, %cs:critical_error+1
-    # Never back into the service: a kernel may retry a failed call many times and then report
-    # success. Unwind to the caller of int 21h instead, with its registers and carry set.
+    # Back into the kernel, which then unwinds its own state: its buffers, its file table and its
+    # critical-error flag. Fail where it allows that (DOS 3 and later), else Ignore; the record
+    # fails the step whatever the service then returns. 59h is allowed in here: it reads the
+    # extended error before the kernel goes on.
+    cmpb $3, %cs:dos_version
+    jb leave_service            # DOS 2 allows neither
+    pushaw                      # 59h destroys CL, DX, SI, DI, BP, DS and ES; the kernel needs them
+    pushw %ds
+    pushw %es
+    movw $0x5900, %ax           # BX=0: AX the extended error
+    xorw %bx, %bx
+    int $0x21
+    movw %ax, %cs:critical_extended
+    popw %es
+    popw %ds
+    popaw                       # AH the flags again
+    movb $3, %al                # Fail
+    testb $0x08, %ah
+    jnz 1f
+    movb $0, %al                # Ignore
+    testb $0x20, %ah
+    jz leave_service
+1:  iret
+    # Neither allowed: the kernel cannot unwind itself, so leave the service to the caller of
+    # int 21h, with its registers and carry set.
+leave_service:
     addw $6, %sp                # DOS's return address and flags
     popw %ax
     popw %bx
