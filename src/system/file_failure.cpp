@@ -2,6 +2,7 @@
 #include "system/file_failure.h"
 
 #include "system/services.h"
+#include "system/trap.h"
 
 namespace {
 
@@ -30,21 +31,16 @@ Failure failure_of_critical(uint8_t code) {
 
 }  // namespace
 
-bool critical_failure(Failure& failure) {
+void take_critical_error(const void* step_call) {
     uint16_t critical = dos::take_critical_error();
-    if (critical == dos::no_critical_error) return false;
+    if (critical == dos::no_critical_error) return;
     uint8_t code = static_cast<uint8_t>(critical);
-    failure = failure_of_critical(code);
+    Failure failure = failure_of_critical(code);
     if (code == write_protected) {
         dos::disk_reset();
         dos::take_critical_error();  // one met during the reset is ignored
     }
-    return true;
-}
-
-void fail_on_critical_error_at(const void* step_call) {
-    Failure failure;
-    if (critical_failure(failure)) trap::fail(failure, step_call);
+    if (step_call) trap::fail(failure, step_call);
 }
 
 // Asked right after the refused service: any later DOS call may change the extended error.

@@ -21,22 +21,12 @@ break_handler:                  # int 23h: Ctrl-C and Ctrl-Break do nothing
 critical_handler:               # int 24h: AH flags, DI low byte the error code
     movw %di, %cs:critical_error
     movb %ah, %cs:critical_error+1
+    call read_extended          # 30h and 59h are allowed in here
     # Back into the kernel, which then unwinds its own state: its buffers, its file table and its
     # critical-error flag. Fail where it allows that (DOS 3 and later), else Ignore; the record
-    # fails the step whatever the service then returns. 59h is allowed in here: it reads the
-    # extended error before the kernel goes on.
+    # fails the step whatever the service then returns.
     cmpb $3, %cs:dos_version
     jb leave_service            # DOS 2 allows neither
-    pushaw                      # 59h destroys CL, DX, SI, DI, BP, DS and ES; the kernel needs them
-    pushw %ds
-    pushw %es
-    movw $0x5900, %ax           # BX=0: AX the extended error
-    xorw %bx, %bx
-    int $0x21
-    movw %ax, %cs:critical_extended
-    popw %es
-    popw %ds
-    popaw                       # AH the flags again
     movb $3, %al                # Fail
     testb $0x08, %ah
     jnz 1f
@@ -57,27 +47,31 @@ leave_service:
     popw %bp
     popw %ds
     popw %es
-    # DOS stays unsound until a function above 0Ch is called: on DOS 3 and later 59h, which also
-    # reads the extended error before anything can change it; on DOS 2, 30h.
-    pushaw
-    pushw %ds
-    pushw %es
-    movb $0x30, %ah
-    cmpb $3, %cs:dos_version
-    jb 1f
-    movb $0x59, %ah             # AH=59h, BX=0: AX the extended error
-    xorw %bx, %bx
-1:  int $0x21
-    movw %ax, %cs:critical_extended
-    popw %es
-    popw %ds
-    popaw
+    call read_extended          # DOS stays unsound until a function above 0Ch is called
     movw $0x53, %ax             # "fail on int 24h"
     pushw %bp
     movw %sp, %bp
     orb $1, 6(%bp)              # carry set in the flags the caller gets back
     popw %bp
     iret
+
+# On DOS 3 and later 59h, the extended error, before anything can change it; on DOS 2, 30h. Its
+# AX is kept in critical_extended, every register is given back.
+read_extended:
+    pushaw                      # 59h destroys CL, DX, SI, DI, BP, DS and ES
+    pushw %ds
+    pushw %es
+    movb $0x30, %ah
+    cmpb $3, %cs:dos_version
+    jb 1f
+    movw $0x5900, %ax           # BX=0
+    xorw %bx, %bx
+1:  int $0x21
+    movw %ax, %cs:critical_extended
+    popw %es
+    popw %ds
+    popaw
+    ret
 
     .globl fault_handler
 fault_handler:                  # int 00h and 04h, met only in the program's own code
