@@ -66,15 +66,16 @@ def crit_log(result) -> CritLog:
 
 
 def check_left_at_once(log: CritLog, failed_calls: int) -> None:
-    """One int 24h for each failing call; the handler never returned into the kernel, and the
-    program's first DOS call after each brought DOS back to a sound state."""
+    """One int 24h for each failing call; the handler never returned into the kernel. It reads
+    the extended error (30h on DOS 2) in the handler, and once it has left, the same call, above
+    0Ch, brings DOS back to a sound state before anything else."""
     checks.equal((log.failed_calls, log.raised), (failed_calls, failed_calls),
                  "calls that met a critical error, and int 24h raised for them")
     checks.equal([e.answer for e in log.entries], [NEVER_RETURNED] * failed_calls,
                  "answers of the handler (FFh: it never returned into the kernel)")
-    first = [e.after[0] if e.after else None for e in log.entries]
-    checks.true(all(ah is not None and ah > LAST_CONSOLE_FUNCTION for ah in first),
-                f"the program's first DOS call after each int 24h is not above 0Ch: AH {first}")
+    first = [e.after[:2] for e in log.entries]
+    checks.true(all(len(ahs) == 2 and ahs[0] == ahs[1] > LAST_CONSOLE_FUNCTION for ahs in first),
+                f"the calls in the handler and right after it left, not one above 0Ch twice: AH {first}")
 
 
 def answers(version: str) -> bool:

@@ -51,7 +51,7 @@ protected:
 };
 
 // Every case holds on a kernel that fails a call whose critical error was answered with Fail, and
-// on one that retries it and then reports success: the program's handler never answers.
+// on one that retries it and then reports success: the step fails on the recorded error either way.
 class CriticalCode : public CriticalError,
                      public ::testing::WithParamInterface<std::tuple<CriticalCase, sim::Kernel>> {};
 
