@@ -39,17 +39,17 @@ constexpr uint8_t not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
 // An ordinary file "random" in the current directory; finding none is no failure.
 __attribute__((noinline)) bool random_file_found(const char* path) {
     TRANSIENT static dos::FindData found;
-    if (!dos::find_first(path, 0, &found).failed) return (found.attribute & not_ordinary) == 0;
-    Failure failure;
-    if (critical_failure(failure)) trap::fail_step(failure);
-    return false;
+    dos::Result r = dos::find_first(path, 0, &found);
+    fail_on_critical_error();
+    return !r.failed && (found.attribute & not_ordinary) == 0;
 }
 
 // The listing file deleted; it may not be open in the program.
 __attribute__((noinline)) void delete_random(const char* path) {
     if (listing::any_open()) trap::fail_step(Failure::file_already_open);
     dos::Result r = dos::remove(path);
-    if (r.failed) trap::fail_step(critical_or(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found));
+    fail_on_critical_error();
+    if (r.failed) trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
 }
 
 [[noreturn]] void clean_up() {

@@ -104,7 +104,7 @@ void put_char(uint8_t c) {
 // redirection) is taken where it was met and dropped, so that no later step finds it.
 void write_out(const char* bytes, uint16_t count) {
     dos::write_stdout(bytes, count);
-    critical_or(Failure::device_fault);  // taken, and its failure dropped
+    take_critical_error(nullptr);  // taken, and its failure dropped
 }
 
 // The console's own mode, rows and page, after a command changed them; the screen is cleared. The

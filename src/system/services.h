@@ -88,11 +88,13 @@ void disk_reset();                         // 0Dh
 [[noreturn]] void end_program(uint8_t status);  // 4Ch
 
 // The critical error the program's int 24h handler met since the last call: DI's error code in the
-// low byte, AH in the high byte; no_critical_error when there was none. The handler never returns
-// into the service: the service comes back with carry set and error 53h.
+// low byte, AH in the high byte; no_critical_error when there was none. The handler answers the
+// kernel Fail where it may, else Ignore, and the service returns whatever the kernel makes of that
+// (a kernel may retry and report success); only where neither is allowed (DOS 2) does it leave
+// the service, which then comes back with carry set and error 53h.
 uint16_t take_critical_error();
-// What 59h answered right after the last critical error, before anything could change it (DOS 3
-// and later; meaningless on DOS 2).
+// What 59h answered inside the handler for the last critical error, before the kernel went on
+// (DOS 3 and later; meaningless on DOS 2).
 uint16_t critical_extended_error();
 
 // BIOS video and data area.

@@ -43,6 +43,34 @@ def resident_paragraphs() -> int:
     return paragraphs_up_to("resident_end")
 
 
+# The bytes at the top of a block that only just holds the file which a kernel writes before the
+# start-up code prints its bare text: a block up to 15 bytes short of the file, the kernel's start
+# frame (about 24 bytes) and the frame of one call on the program's stack.
+TOP_FRAMES = 64
+OUT_OF_MEMORY = b"Out of memory\0"
+MOV_SI = 0xBE  # mov si, imm16
+
+
+@case("memory.bare_text_lies_below_the_frames_at_the_top")
+def check_bare_text_placed():
+    """Where the start-up code takes "Out of memory" from: every text it loads with MOV SI, that
+    is this one, lies below the file's last bytes, on which the kernel's frames land when the
+    block only just holds the file; and those last bytes hold only text, no code."""
+    image = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    start, end = symbol_offset("start_up_begin") - 0x100, symbol_offset("image_file_end") - 0x100
+    checks.equal(end, len(image), "image_file_end against the file's size")
+    loaded = [int.from_bytes(image[at + 1:at + 3], "little") - 0x100
+              for at in range(start, end - 2) if image[at] == MOV_SI]
+    texts = [at for at in loaded if 0 <= at and image[at:at + len(OUT_OF_MEMORY)] == OUT_OF_MEMORY]
+    checks.true(texts, "the start-up code loads no \"Out of memory\" into SI")
+    checks.true(all(at + len(OUT_OF_MEMORY) <= len(image) - TOP_FRAMES for at in texts),
+                f"\"Out of memory\" at {[hex(at + 0x100) for at in texts]} lies in the file's last "
+                f"{TOP_FRAMES} bytes (the file ends at {hex(len(image) + 0x100)})")
+    tail = image[-TOP_FRAMES:]
+    checks.true(all(b in b"\0\r\n" or 0x20 <= b < 0x7F for b in tail),
+                f"the file's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
+
+
 def run_ladder(sizes, before=()):
     """One run of the job for each size, the probe standing as the interpreter and running
     nothing itself; its log is kept apart for each run. BEFORE: lines that run first."""
@@ -83,9 +111,11 @@ def check_too_little_for_the_program():
     file_paragraphs = -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()))
                         // 16)
     image = image_paragraphs()
-    # Coarse steps up to the image, then every size across the boundary, which lies higher by
-    # the copy of the environment that DOS takes from the free block first.
-    sizes = [*range(file_paragraphs, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
+    # Every size across the smallest block DOS loads the file into, where the stack DOS sets lies
+    # on the file's last bytes; coarse steps up to the image, then every size across that
+    # boundary. Both lie higher by the copy of the environment that DOS takes first.
+    lowest = range(file_paragraphs, file_paragraphs + ENVIRONMENT_ALLOWANCE + 8)
+    sizes = [*lowest, *range(lowest.stop, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
     # The probe, loaded the same way, tells what DOS takes from a free block before the
     # program gets the rest.
     result = run_ladder(sizes, before=[f"EAT {PROBED_BLOCK} C:\\PROBE.COM",

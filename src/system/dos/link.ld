@@ -38,3 +38,6 @@ NOCROSSREFS(.start_up .after_start)
 
 ASSERT(image_file_end - 0x100 <= size_budget, "QUORBEL.COM is over its size budget")
 ASSERT(image_end <= 0xFFF0, "the program does not fit in one segment")
+/* A block up to 15 bytes short of the file, the kernel's start frame and a call's frame lie on the
+   file's last bytes when the block only just holds it: only spent start-up texts may lie there. */
+ASSERT(image_file_end - start_up_spent_tail >= 64, "start-up code or a text in use lies in the file's last 64 bytes")
