@@ -8,6 +8,7 @@ import re
 from dataclasses import dataclass
 
 import checks
+import interpreters
 import rig
 import program_texts as t
 from batch import ONE_SCREEN, status
@@ -222,7 +223,7 @@ def check_printing(tail, version, code, asked, copied=None):
     if copied:
         checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
         # What the interpreter's COPY wrote reached the file, between the program's lines.
-        copy_lines = t.copied_by_dosbox(b"A.ANS")
+        copy_lines = interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS")
         checks.output(result, "OUT.TXT", (t.BANNER_LINES + copy_lines + asked[len(t.BANNER_LINES):])
                       if written else copy_lines)
         checks.no_listing_left(result)
