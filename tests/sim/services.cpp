@@ -338,7 +338,9 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
     r.call_number = m.faults.calls();
     r.path = path;
     r.tail.assign(tail, tail + tail[0] + 2);
-    if (tail[0] > 127 || tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
+    // DOS copies 128 bytes of tail into the child's prefix: the count, 126 bytes at most and the CR.
+    if (tail[0] > 126) violation("an exec tail whose CR falls outside the 128 bytes DOS hands the child");
+    else if (tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
     std::memcpy(r.fcb1.data(), fcb1->bytes, 16);
     std::memcpy(r.fcb2.data(), fcb2->bytes, 16);
     r.free_paragraphs = m.memory.free_after;

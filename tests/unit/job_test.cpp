@@ -102,19 +102,19 @@ const SilentCase silent_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, JobEndsSilently, ::testing::ValuesIn(silent_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Job, SourceDirectoryOf106BytesGivesA124ByteListingCommand) {
-    std::string source = "C:\\" + std::string(103, 'D');
+TEST_F(Job, SourceDirectoryOf105BytesGivesA123ByteListingCommand) {
+    std::string source = "C:\\" + std::string(102, 'D');
     given_listing("");
     m.set_tail(source + " OUT");
     EXPECT_EQ(run().status, 1);
     ASSERT_EQ(m.execs.size(), 1u);
-    EXPECT_EQ(m.execs[0].command.size(), 124u);
+    EXPECT_EQ(m.execs[0].command.size(), 123u);
     EXPECT_EQ(m.execs[0].command, "DIR " + source + "\\*.* /b>random");
 }
 
-TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
+TEST_F(Job, SourceDirectoryOf106BytesEndsSilentlyBeforeAnyCommand) {
     given_listing("A.ANS\r\n");
-    m.set_tail("C:\\" + std::string(104, 'D') + " OUT");
+    m.set_tail("C:\\" + std::string(103, 'D') + " OUT");
     redirect_output();
     EXPECT_EQ(run().status, 1);
     EXPECT_TRUE(m.execs.empty());
@@ -123,21 +123,21 @@ TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
 }
 
 // The copy command is 7 bytes longer than the source directory, picked name and output name:
-// here "C:\" and "ABC.DEF" leave 107 bytes for the output name.
-TEST_F(Job, CopyCommandOf124BytesRuns) {
+// here "C:\" and "ABC.DEF" leave 106 bytes for the output name.
+TEST_F(Job, CopyCommandOf123BytesRuns) {
     given_listing("ABC.DEF\r\n");
-    m.set_tail("C:\\ " + std::string(107, 'O'));
+    m.set_tail("C:\\ " + std::string(106, 'O'));
     redirect_output();
     EXPECT_EQ(run().status, 0);
     ASSERT_EQ(m.execs.size(), 2u);
-    EXPECT_EQ(m.execs[1].command, "copy C:\\\\ABC.DEF " + std::string(107, 'O'));
-    EXPECT_EQ(m.execs[1].command.size(), 124u);
-    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\\\ABC.DEF " + std::string(107, 'O') + "\r\n");
+    EXPECT_EQ(m.execs[1].command, "copy C:\\\\ABC.DEF " + std::string(106, 'O'));
+    EXPECT_EQ(m.execs[1].command.size(), 123u);
+    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\\\ABC.DEF " + std::string(106, 'O') + "\r\n");
 }
 
-TEST_F(Job, CopyCommandOf125BytesEndsSilentlyAfterThePasses) {
+TEST_F(Job, CopyCommandOf124BytesEndsSilentlyAfterThePasses) {
     given_listing("ABC.DEF\r\n");
-    m.set_tail("C:\\ " + std::string(108, 'O'));
+    m.set_tail("C:\\ " + std::string(107, 'O'));
     redirect_output();
     EXPECT_EQ(run().status, 1);
     EXPECT_EQ(m.execs.size(), 1u);
