@@ -36,9 +36,11 @@ void print_empty() { console::print_line("", 0); }
 // Hidden, system, volume label, directory: a "random" with any of these is left alone.
 constexpr uint8_t not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
 
-// An ordinary file "random" in the current directory; finding none is no failure.
+// An ordinary file "random" in the current directory; finding none is no failure. The find data
+// is on the stack: the clean-up may run after a refused take-back, with the transient buffers
+// beyond the block.
 __attribute__((noinline)) bool random_file_found(const char* path) {
-    TRANSIENT static dos::FindData found;
+    dos::FindData found;
     if (!dos::find_first(path, 0, &found).failed) return (found.attribute & not_ordinary) == 0;
     Failure failure;
     if (critical_failure(failure)) trap::fail_step(failure);

@@ -7,10 +7,8 @@
 #include "sim/machine.h"
 #include "sim/parse_name.h"
 #include "sim/run.h"
+#include "sim/transient.h"
 #include "system/services.h"
-
-// The bounds the linker marks for the program's transient buffers (src/system/sections.h).
-extern "C" char __start_transient[], __stop_transient[];
 
 namespace {
 
@@ -309,6 +307,7 @@ ResizeResult resize(uint16_t paragraphs) {
     }
     m.memory.block = paragraphs;
     m.memory.free_after = static_cast<uint16_t>(room - paragraphs);
+    sim::set_transient_reachable(m.memory.block >= m.image_paragraphs);
     return {false, 0, paragraphs};
 }
 
@@ -372,9 +371,8 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
 
     m.execs.push_back(r);
     size_t record = m.execs.size() - 1;
-    // The transient buffers were given back to DOS: the interpreter may have used that memory. Its
-    // leavings here read as small lengths (3 in every aligned word), so that a length left unset shows.
-    for (char* at = __start_transient; at < __stop_transient; ++at) *at = (at - __start_transient) % 2 ? '\0' : '\x03';
+    // The transient buffers were given back to DOS: the interpreter may have used that memory.
+    sim::spoil_transient();
     if (m.interpreter)
         m.interpreter(m, r.command);
     else
