@@ -12,8 +12,13 @@
 #   R  after the interpreter: 50 rows (the 8x8 font)
 #   P  after the interpreter: display page 1
 #   E  after the interpreter: another display adapter in the equipment byte
+#   T  at the end: stays resident with 40h paragraphs of its block and its environment, as a
+#      resident program that a command loads does; those blocks lie right above its parent's.
+#      The environment is filled with the guard byte 0A5h first, for CHAIN to count.
 
     .code16
+    .set resident_paragraphs, 0x40
+    .set guard_byte, 0xA5           # what CHAIN counts
     .text
     .globl main
 main:
@@ -147,7 +152,24 @@ main:
     xorb $0x30, 0x10
     popw %ds
 done:
-    movb $0x4C, %ah
+    movb $0x54, %al
+    call wanted
+    jne 1f
+    movw 0x2C, %ax              # the environment, no longer needed, filled with the guard byte
+    decw %ax
+    movw %ax, %es
+    movw %es:3, %cx
+    shlw $4, %cx
+    incw %ax
+    movw %ax, %es
+    xorw %di, %di
+    movb $guard_byte, %al
+    rep stosb
+    movw $resident_paragraphs, %dx  # AH=31h stay resident: DX paragraphs of the block kept
+    movb $0x31, %ah
+    movb return_code, %al
+    int $0x21
+1:  movb $0x4C, %ah
     movb return_code, %al
     int $0x21
 
