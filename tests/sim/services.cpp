@@ -459,9 +459,10 @@ void load_font(uint8_t font) {
     sim::current().video.load_font(font);
 }
 
-void select_350_lines() {
-    enter("select_350_lines");
-    sim::current().video.select_350_lines();
+void select_scan_lines(uint8_t lines) {
+    enter("select_scan_lines", hex(lines, 2));
+    if (lines != lines_350 && lines != lines_400) violation("10h 12h BL=30h with AL neither 1 nor 2");
+    sim::current().video.select_scan_lines(lines == lines_350 ? 350 : 400);
 }
 
 void teletype(uint8_t c, uint8_t page, uint8_t colour) {

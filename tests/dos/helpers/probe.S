@@ -8,6 +8,8 @@
 #   N  for a command other than DIR, runs no interpreter (only the record is made)
 #   S  after the interpreter, before any mode set: 400 scan lines for the text modes (VGA), as
 #      a program that set its own mode may leave them
+#   M  after the interpreter: video mode 3 in 350 scan lines (25 rows of the 8x14 font), as a
+#      program made for an EGA may leave it; a VGA keeps the 350 lines for the next mode set
 #   A  after the interpreter: video mode 1 (40 columns)
 #   R  after the interpreter: 50 rows (the 8x8 font)
 #   P  after the interpreter: display page 1
@@ -127,7 +129,15 @@ main:
     movw $0x1202, %ax           # AX=1202h BL=30h: 400 scan lines from the next mode set on
     movb $0x30, %bl
     int $0x10
-9:  movb $0x41, %al
+9:  movb $0x4D, %al
+    call wanted
+    jne 10f
+    movw $0x1201, %ax           # AX=1201h BL=30h: 350 scan lines from the next mode set on
+    movb $0x30, %bl
+    int $0x10
+    movw $0x0003, %ax           # AH=00h set video mode 3
+    int $0x10
+10: movb $0x41, %al
     call wanted
     jne 5f
     movw $0x0001, %ax           # AH=00h set video mode 1
