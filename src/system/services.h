@@ -103,7 +103,8 @@ uint8_t text_rows();                       // 10h 1130h: DL + 1; 0 when the BIOS
 void set_video_mode(uint8_t mode);         // 10h 00h
 inline constexpr uint8_t font_8x14 = 0x11, font_8x8 = 0x12;
 void load_font(uint8_t font);              // 10h 11h with AL the font, BL=0: the rows follow it
-void select_350_lines();                   // 10h 12h BL=30h AL=1: a VGA's next mode set in 350 lines
+inline constexpr uint8_t lines_350 = 1, lines_400 = 2;
+void select_scan_lines(uint8_t lines);     // 10h 12h BL=30h, AL lines: a VGA's next text mode set
 void teletype(uint8_t c, uint8_t page, uint8_t colour);  // 10h 0Eh: colour for graphics modes
 void set_page(uint8_t page);               // 10h 05h
 Cursor cursor(uint8_t page);               // 10h 03h

@@ -27,6 +27,12 @@ LAYOUTS = {
     # The 8x14 font in 400 lines: the 8x8 font would give 50.
     "vga_28_rows": dict(machine="vgaonly", setup="TEXTMODE 3 14", layout=(3, 80, 28)),
     "vga_50_rows": dict(machine="vgaonly", setup="TEXTMODE 3 8", layout=(3, 80, 50)),
+    # The command leaves mode 3 in 350 lines, which the VGA keeps for the next mode set: 28
+    # and 50 rows need 400 lines again (in 350 the 8x8 font gives 43).
+    "vga_28_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 14",
+                                        layout=(3, 80, 28), actions="M"),
+    "vga_50_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 8",
+                                        layout=(3, 80, 50), actions="M"),
     # The 8x8 font in 350 lines; the command leaves 400 lines chosen for the next mode set,
     # which with that font would give 50 rows.
     "vga_43_rows": dict(machine="vgaonly", setup="TEXTMODE 3 8 350", layout=(3, 80, 43),

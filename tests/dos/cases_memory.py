@@ -1,17 +1,19 @@
 """Little memory: too little for the interpreter, and too little for QUORBEL's own image;
-resizes of its block that DOS refuses.
+resizes of its block that DOS refuses; a resident program left above its block.
 
 EAT leaves a free block of a given size with a guard block right after it, runs QUORBEL, and
-ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah)."""
+ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah).
+PROBE (T) stays resident; CHAIN writes down the chain of memory blocks afterwards."""
 
 import re
 
+import chain_log
 import checks
 import dosbox_rig
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, status
+from batch import ONE_SCREEN, dump, quorbel, status
 from registry import case, table
 
 GUARD_DAMAGED = 253
@@ -206,3 +208,37 @@ def check_short_report_on_the_console():
     (probed,) = probe_log.records_of(result)
     checks.equal((probed.vectors, probed.break_on), (before.vectors, False),
                  "vectors and Ctrl-Break checking after the program")
+
+
+@case("memory.resident_program_above_the_block_clean_up_stays_inside")
+def check_resident_program_above():
+    """The interpreter stand-in writes the listing and stays resident, its environment and 40h
+    paragraphs of its own block right above the block the program keeps: taking the memory
+    back is refused ("Out of memory", caught), no copy runs, and the clean-up deletes RANDOM
+    from within that block. Nothing above it is written: the resident blocks' headers are as
+    DOS made them and the environment, filled with CHAIN's guard byte (and made longer than the
+    program's buffers by the padding), still holds it; the chain ends in its Z block."""
+    padding = [f"set PAD{number}={'P' * 100}" for number in range(8)]
+    result = rig.run(rig.Scenario(batch=[
+        "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LT", *padding,
+        quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN"), "C:\\CHAIN C:\\CHAIN.LOG"],
+        files={**ONE_SCREEN, "LISTING.DAT": b"A.ANS\r\n"}))
+    checks.status(result, "RUN", 1)
+    checks.output(result, "OUT.TXT", t.BANNER_LINES)
+    checks.no_listing_left(result)
+    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
+    (probed,) = probe_log.records_of(result)  # the listing command only
+    blocks = chain_log.parse(result.files["CHAIN.LOG"])
+    checks.equal([chr(b.kind) for b in blocks], ["M"] * (len(blocks) - 1) + ["Z"],
+                 "the chain's header types")
+    checks.true(all(b.end == after.header for b, after in zip(blocks, blocks[1:])),
+                f"blocks that do not follow each other: {blocks}")
+    above = {b.header: b for b in blocks}
+    environment = above.get(probed.parent_psp + probed.parent_block)
+    checks.true(environment, f"no header right above the program's block: {blocks}")
+    checks.equal((environment.owner, environment.size, environment.unguarded),
+                 (probed.psp, probed.environment_block, 0),
+                 "owner, size and bytes not guarded of the resident environment")
+    resident = above.get(environment.end)
+    checks.equal((resident.header + 1, resident.owner, resident.size) if resident else None,
+                 (probed.psp, probed.psp, 0x40), "the resident block after it")

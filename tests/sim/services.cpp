@@ -7,10 +7,8 @@
 #include "sim/machine.h"
 #include "sim/parse_name.h"
 #include "sim/run.h"
+#include "sim/transient.h"
 #include "system/services.h"
-
-// The bounds the linker marks for the program's transient buffers (src/system/sections.h).
-extern "C" char __start_transient[], __stop_transient[];
 
 namespace {
 
@@ -351,6 +349,7 @@ ResizeResult resize(uint16_t paragraphs) {
     }
     m.memory.block = paragraphs;
     m.memory.free_after = static_cast<uint16_t>(room - paragraphs);
+    sim::set_transient_reachable(m.memory.block >= m.image_paragraphs);
     return {false, 0, paragraphs};
 }
 
@@ -380,7 +379,9 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
     r.call_number = m.faults.calls();
     r.path = path;
     r.tail.assign(tail, tail + tail[0] + 2);
-    if (tail[0] > 127 || tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
+    // DOS copies 128 bytes of tail into the child's prefix: the count, 126 bytes at most and the CR.
+    if (tail[0] > 126) violation("an exec tail whose CR falls outside the 128 bytes DOS hands the child");
+    else if (tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
     std::memcpy(r.fcb1.data(), fcb1->bytes, 16);
     std::memcpy(r.fcb2.data(), fcb2->bytes, 16);
     r.free_paragraphs = m.memory.free_after;
@@ -412,9 +413,8 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
 
     m.execs.push_back(r);
     size_t record = m.execs.size() - 1;
-    // The transient buffers were given back to DOS: the interpreter may have used that memory. Its
-    // leavings here read as small lengths (3 in every aligned word), so that a length left unset shows.
-    for (char* at = __start_transient; at < __stop_transient; ++at) *at = (at - __start_transient) % 2 ? '\0' : '\x03';
+    // The transient buffers were given back to DOS: the interpreter may have used that memory.
+    sim::spoil_transient();
     if (m.interpreter)
         m.interpreter(m, r.command);
     else
@@ -510,9 +510,10 @@ void load_font(uint8_t font) {
     sim::current().video.load_font(font);
 }
 
-void select_350_lines() {
-    enter("select_350_lines");
-    sim::current().video.select_350_lines();
+void select_scan_lines(uint8_t lines) {
+    enter("select_scan_lines", hex(lines, 2));
+    if (lines != lines_350 && lines != lines_400) violation("10h 12h BL=30h with AL neither 1 nor 2");
+    sim::current().video.select_scan_lines(lines == lines_350 ? 350 : 400);
 }
 
 void teletype(uint8_t c, uint8_t page, uint8_t colour) {
