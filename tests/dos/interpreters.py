@@ -31,3 +31,9 @@ def real_interpreter() -> str:
     """Where the system's own interpreter lies (PROBE runs it, as PROBECMD or by default)."""
     return {"dosbox": "Z:\\COMMAND.COM", "freedos": "D:\\FREEDOS\\COMMAND.COM",
             "edrdos": "D:\\SVARDOS\\COMMAND.COM"}[rig.system()]
+
+
+def resizes_at_start() -> int:
+    """How often the interpreter resizes its own block (AH=4Ah) as it starts for a /C command:
+    FreeCOM twice, the others once."""
+    return 2 if rig.system() == "freedos" else 1
