@@ -1,11 +1,18 @@
 """Critical errors as a real kernel raises them (CRITKERN): the handler leaves the service at
 once and brings DOS back with a call above 0Ch; the step fails with the failure its error maps
-to; and a write to standard output that meets one is dropped where it met it."""
+to; and a write to standard output that meets one is dropped where it met it.
+
+CRITKERN raises each int 24h itself, above the kernel that runs below it: on FreeDOS or Enhanced
+DR-DOS the real kernel would never meet the error, and what these cases hold of the kernel (a
+call above 0Ch puts it right after a handler that left it) is true of CRITKERN's alone; FreeDOS
+keeps its critical-error flag set until a 19h or 36h. So they run on DOSBox alone ("critkern"),
+and a row that sets a version below 5.00 needs `ver set` as well ("ver")."""
 
 import re
 from dataclasses import dataclass
 
 import checks
+import interpreters
 import rig
 import program_texts as t
 from batch import ONE_SCREEN, status
@@ -79,22 +86,28 @@ def kernel_run(plan: str, tail: str, version: str, files=None):
 
 
 VERSIONS = {"dos_2_10": "2 10", "dos_3_30": "3 30", "dos_5_00": "5 0"}
+SIMULATED = "critkern"  # the reason these cases run on DOSBox alone
+
+
+def at(version: str) -> dict:
+    """A row's version; one that DOSBox must be told with `ver set` says so."""
+    return dict(version=version) if version == "5 0" else dict(version=version, dosbox_only="ver")
 
 CAUGHT_ONCE = {
     # The clean-up's find first: caught, and the clean-up runs again and deletes the listing.
-    **{f"clean_up_find_first_{v}": dict(plan="4E:1:02", tail="", version=version, calls=2)
+    **{f"clean_up_find_first_{v}": dict(plan="4E:1:02", tail="", **at(version), calls=2)
        for v, version in VERSIONS.items()},
     # The clean-up's delete: the second clean-up deletes it.
-    "clean_up_delete_dos_5_00": dict(plan="41:1:00", tail="", version="5 0", calls=2),
+    "clean_up_delete_dos_5_00": dict(plan="41:1:00", tail="", **at("5 0"), calls=2),
     # The counting pass's open and its first read: the job is dropped, nothing copied.
-    "listing_open_dos_3_30": dict(plan="3D:1:02", tail="C:\\SCR OUT.ANS", version="3 30",
+    "listing_open_dos_3_30": dict(plan="3D:1:02", tail="C:\\SCR OUT.ANS", **at("3 30"),
                                   calls=1),
-    "listing_read_dos_5_00": dict(plan="3F:1:0B", tail="C:\\SCR OUT.ANS", version="5 0",
+    "listing_read_dos_5_00": dict(plan="3F:1:0B", tail="C:\\SCR OUT.ANS", **at("5 0"),
                                   calls=1),
 }
 
 
-@table("critical.caught_once", CAUGHT_ONCE)
+@table("critical.caught_once", CAUGHT_ONCE, dosbox_only=SIMULATED)
 def check_caught_once(plan, tail, version, calls):
     """A disk that fails one call: the failure is caught without a word, the clean-up deletes
     the listing file, and the run ends with status 1 (it did not do what was asked)."""
@@ -121,13 +134,13 @@ FAILURES = {
     "lock_violation": (LOCK_VIOLATION, b"Permission denied"),
 }
 REPORTED = {
-    **{f"{name}_dos_5_00": dict(failure=name, version="5 0") for name in FAILURES},
-    **{f"{name}_{v}": dict(failure=name, version=VERSIONS[v])
+    **{f"{name}_dos_5_00": dict(failure=name, **at("5 0")) for name in FAILURES},
+    **{f"{name}_{v}": dict(failure=name, **at(VERSIONS[v]))
        for name in ("not_ready", "write_protected") for v in ("dos_2_10", "dos_3_30")},
 }
 
 
-@table("critical.reported", REPORTED)
+@table("critical.reported", REPORTED, dosbox_only=SIMULATED)
 def check_reported(failure, version):
     """The clean-up's find first fails from the first call on: caught once, then one full report
     with the failure that the error maps to, and status 255; the listing file stays. After a
@@ -147,8 +160,8 @@ def check_reported(failure, version):
 
 
 PRINTED = {
-    "usage_road": dict(tail="?", version="5 0", code=OUT_OF_PAPER, asked=t.USAGE_ROAD),
-    **{f"job_{v}": dict(tail="C:\\SCR OUT.ANS", version=VERSIONS[v], code=NOT_READY,
+    "usage_road": dict(tail="?", **at("5 0"), code=OUT_OF_PAPER, asked=t.USAGE_ROAD),
+    **{f"job_{v}": dict(tail="C:\\SCR OUT.ANS", **at(VERSIONS[v]), code=NOT_READY,
                         asked=t.BANNER_LINES + t.line()
                         + t.line(t.confirmation(b"C:\\SCR", b"A.ANS", b"OUT.ANS")),
                         copied="C:\\OUT.ANS")
@@ -156,7 +169,7 @@ PRINTED = {
 }
 
 
-@table("critical.printing", PRINTED)
+@table("critical.printing", PRINTED, dosbox_only=SIMULATED)
 def check_printing(tail, version, code, asked, copied=None):
     """Standard output is a printer that is off line: every write to handle 1 meets a critical
     error. Printing is no step that fails: each write is attempted once, its error dropped where
@@ -170,7 +183,7 @@ def check_printing(tail, version, code, asked, copied=None):
     if copied:
         checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
         # What the interpreter's COPY wrote reached the file; none of the program's lines did.
-        checks.output(result, "OUT.TXT", t.copied_by_dosbox(b"A.ANS"))
+        checks.output(result, "OUT.TXT", interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS"))
         checks.no_listing_left(result)
     else:
         checks.output(result, "OUT.TXT", b"")
