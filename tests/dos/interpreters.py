@@ -49,3 +49,9 @@ def job_rows(source: str, name: str, output: str) -> list:
     """The console rows that a job's two commands leave: the listing, redirected, then COPY."""
     return screen_rows(command_output(b"") + command_output(
         copy_report(source.encode(), name.encode(), output.encode())))
+
+
+def resizes_at_start() -> int:
+    """How often the interpreter resizes its own block (AH=4Ah) as it starts for a /C command:
+    FreeCOM twice, the others once."""
+    return 2 if rig.system() == "freedos" else 1
