@@ -28,7 +28,7 @@ def check_wiped_exec():
     """Under WIPEEXEC each command comes back as from DOS 2: the job still lists, copies,
     confirms, cleans up and ends with status 0."""
     result = rig.run(rig.Scenario(batch=[
-        "WIPEEXEC C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS > OUT.TXT", status("RUN")],
+        "WIPEEXEC C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS>OUT.TXT", status("RUN")],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     checks.output(result, "OUT.TXT", t.job_road(b"C:\\SCR", b"A.ANS", b"C:\\OUT.ANS"))
