@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* listing_name = "random";  // a literal: the linker may share its bytes
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
 // The line just read; the counting pass does not look at it, the picking pass keeps the last. It
@@ -24,7 +23,7 @@ void append_text(const char* text) {
 
 // Lines in the listing, plus one.
 uint32_t count_lines() {
-    listing::open(counting_handle, listing_name);
+    listing::open(counting_handle, listing::name);
     uint32_t count = 1 + listing::count_lines(counting_handle);
     listing::close(counting_handle);
     return count;
@@ -54,7 +53,7 @@ bool run_job(Span source, Span output) {
     uint32_t picked = pick_line(count_lines());
 
     line.length = 0;
-    listing::open(picking_handle, listing_name);
+    listing::open(picking_handle, listing::name);
     listing::read_lines(picking_handle, picked, line);
     if (line.empty()) return false;
 

@@ -1,14 +1,14 @@
-// The listing reader. One handle is open at a time (the counting pass closes its handle before the
-// picking pass opens its own), so one 512-byte buffer serves both. Ordinary bytes are scanned in
-// the buffer itself: a sentinel behind the valid bytes stops the scan, so the inner loop tests one
-// thing per byte.
+// The listing file: its reader, what may stand under its name, and its deletion. One handle is
+// open at a time (the counting pass closes its handle before the picking pass opens its own), so
+// one 512-byte buffer serves both. Ordinary bytes are scanned in the buffer itself: a sentinel
+// behind the valid bytes stops the scan, so the inner loop tests one thing per byte.
 #include "picker/listing.h"
 
 #include "system/file_failure.h"
 #include "system/full_path.h"
 #include "system/services.h"
-#include "system/trap.h"
 #include "system/sections.h"
+#include "system/trap.h"
 
 namespace listing {
 namespace {
@@ -119,6 +119,29 @@ uint32_t pass_over(uint32_t limit) {
     return lines;
 }
 
+// Hidden, system, volume label, directory: a listing file with any of these is left alone.
+// Read-only is ordinary to the clean-up, which tries to delete it.
+constexpr uint16_t read_only = 0x01, not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
+constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
+
+// The attribute byte of the listing file's entry that a search with these attributes finds, or
+// nothing_found; finding none is no failure. The find data is on the stack: the clean-up may run
+// after a refused take-back, with the transient buffers beyond the block.
+__attribute__((noinline)) uint16_t entry(const char* path, uint16_t search) {
+    dos::FindData found;
+    dos::Result r = dos::find_first(path, search, &found);
+    fail_on_critical_error();
+    return r.failed ? nothing_found : found.attribute;
+}
+
+// The listing file deleted; it may not be open in the program.
+__attribute__((noinline)) void delete_file(const char* path) {
+    if (open_number != 0) trap::fail_step(Failure::file_already_open);
+    dos::Result r = dos::remove(path);
+    fail_on_critical_error();
+    if (r.failed) trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
+}
+
 Failure open_failure(uint16_t error) {
     return error == 3   ? Failure::path_not_found
            : error == 4 ? Failure::too_many_files
@@ -173,6 +196,11 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-bool any_open() { return open_number != 0; }
+bool stands_in_the_way() { return entry(full_path(name), not_ordinary) & (read_only | not_ordinary); }
+
+void remove() {
+    const char* path = full_path(name);
+    if (!(entry(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
+}
 
 }  // namespace listing
