@@ -4,7 +4,7 @@
 // behind the valid bytes stops the scan, so the inner loop tests one thing per byte.
 #include "picker/listing.h"
 
-#include "system/file_failure.h"
+#include "system/refusal.h"
 #include "system/full_path.h"
 #include "system/services.h"
 #include "system/sections.h"
@@ -31,8 +31,7 @@ void check_open(uint16_t number) {
 
 __attribute__((noinline)) void refill() {
     dos::Result r = dos::read(dos_handle, buffer, buffer_size);
-    fail_on_critical_error();
-    if (r.failed) trap::fail_step(read_failure());
+    refusal::read(r, trap::step_call());
     valid = r.value;
     position = 0;
     buffer[valid] = nul;  // any byte up to 1Ah ends a scan
@@ -130,24 +129,13 @@ constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
 __attribute__((noinline)) uint16_t entry(const char* path, uint16_t search) {
     dos::FindData found;
     dos::Result r = dos::find_first(path, search, &found);
-    fail_on_critical_error();
-    return r.failed ? nothing_found : found.attribute;
+    return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
 }
 
 // The listing file deleted; it may not be open in the program.
 __attribute__((noinline)) void delete_file(const char* path) {
     if (open_number != 0) trap::fail_step(Failure::file_already_open);
-    dos::Result r = dos::remove(path);
-    fail_on_critical_error();
-    if (r.failed) trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
-}
-
-Failure open_failure(uint16_t error) {
-    return error == 3   ? Failure::path_not_found
-           : error == 4 ? Failure::too_many_files
-           : error != 5 ? Failure::file_not_found
-           : sharing_conflict() ? Failure::permission_denied
-                                : Failure::path_file_access_error;
+    refusal::remove(dos::remove(path), trap::step_call());
 }
 
 }  // namespace
@@ -167,8 +155,7 @@ __attribute__((noinline)) void open(uint16_t number, const char* name) {
         valid = position = 0;
         buffer[0] = nul;  // the sentinel: nothing valid yet
     }
-    fail_on_critical_error();  // a file opened all the same stays for the clean-up to close
-    if (r.failed) trap::fail_step(open_failure(r.value));
+    refusal::open(r, trap::step_call());  // a file opened all the same stays for the clean-up to close
 }
 
 __attribute__((noinline)) uint32_t count_lines(uint16_t number) {
@@ -185,9 +172,7 @@ __attribute__((noinline)) void read_lines(uint16_t number, uint32_t count, Line&
 __attribute__((noinline)) void close(uint16_t number) {
     if (open_number != number || number == 0) return;
     open_number = 0;  // released even when DOS refuses
-    dos::Result r = dos::close(dos_handle);
-    fail_on_critical_error();
-    if (r.failed) trap::fail_step(read_failure());
+    refusal::close(dos::close(dos_handle), trap::step_call());
 }
 
 void release_all() {

@@ -4,6 +4,7 @@
 
 #include "system/console.h"
 #include "system/memory.h"
+#include "system/refusal.h"
 #include "system/services.h"
 #include "system/system_state.h"
 #include "system/trap.h"
@@ -75,6 +76,5 @@ __attribute__((noinline)) void run_command_line() {
     system_state::reinstall_handlers_break_off();
     memory::take_back();
 
-    if (started.failed)
-        trap::fail_step(started.value == 8 ? Failure::out_of_memory : Failure::illegal_function_call);
+    refusal::exec(started, trap::step_call());
 }

@@ -1,6 +1,7 @@
-// Resizing the program's memory block, and the failures a refused resize stands for.
+// Resizing the program's memory block.
 #include "system/memory.h"
 
+#include "system/refusal.h"
 #include "system/services.h"
 #include "system/trap.h"
 #include "system/sections.h"
@@ -10,16 +11,14 @@ namespace {
 
 uint16_t block_size;  // paragraphs the block holds now
 
-// Error 8: ask once more for the largest size DOS reported; refused again is short_failure.
-// Error 7 means DOS's memory records are destroyed; anything else, the block itself is wrong.
+// Error 8: ask once more for the largest size DOS reported.
 __attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure) {
     dos::ResizeResult r = dos::resize(paragraphs);
     if (r.failed && r.error == 8) {
         paragraphs = r.largest;
         r = dos::resize(paragraphs);
-        if (r.failed && r.error == 8) trap::fail_step(short_failure);
     }
-    if (r.failed) trap::fail_step(r.error == 7 ? Failure::memory_arena_error : Failure::far_heap_corrupt);
+    refusal::resize(r, short_failure, trap::step_call());
     block_size = paragraphs;
 }
 
