@@ -18,7 +18,7 @@ TRANSIENT Line line;
 void append_text(const char* text) {
     uint16_t length = 0;
     while (text[length]) ++length;
-    append_command({text, length});
+    command_line::append({text, length});
 }
 
 // Lines in the listing, plus one.
@@ -31,7 +31,7 @@ uint32_t count_lines() {
 
 // A line longer than the bytes held cannot fit a command text either: its join fails on its
 // length before a byte is copied.
-static_assert(sizeof Line::bytes >= CommandText::capacity, "a line's bytes hold every line a command can take");
+static_assert(sizeof Line::bytes >= command_line::capacity, "a line's bytes hold every line a command can take");
 
 }  // namespace
 
@@ -44,11 +44,11 @@ uint32_t pick_line(uint32_t count) {
 }
 
 bool run_job(Span source, Span output) {
-    command_text.length = 0;
+    command_line::begin();
     append_text("DIR ");
-    append_command(source);
+    command_line::append(source);
     append_text("\\*.* /b>random");
-    run_command_line();
+    command_line::run();
 
     uint32_t picked = pick_line(count_lines());
 
@@ -57,19 +57,19 @@ bool run_job(Span source, Span output) {
     listing::read_lines(picking_handle, picked, line);
     if (line.empty()) return false;
 
-    command_text.length = 0;
+    command_line::begin();
     append_text("copy ");
-    append_command(source);
+    command_line::append(source);
     append_text("\\");
-    append_command({line.bytes, line.length});
+    command_line::append({line.bytes, line.length});
     append_text(" ");
-    append_command(output);
-    run_command_line();
+    command_line::append(output);
+    command_line::run();
 
     console::print_line("", 0);
     console::set_colour(10);
-    char* confirmation = command_text.bytes();
-    confirmation[0] = 'C';  // the copy command with a capital C
-    console::print_line(confirmation, command_text.length);
+    command_line::Ran confirmation = command_line::ran();
+    confirmation.bytes[0] = 'C';  // the copy command with a capital C
+    console::print_line(confirmation.bytes, confirmation.length);
     return true;
 }

@@ -10,7 +10,18 @@
 #include "system/trap.h"
 #include "system/sections.h"
 
+namespace command_line {
 namespace {
+
+// The command text, built where the load-and-execute call takes its command tail from: after the
+// count byte and "/C ", before the CR that ends it.
+struct CommandText {
+    uint16_t length;
+    char tail[1 + 3 + capacity + 1];
+
+    char* bytes() { return tail + 4; }
+};
+EXEC_PARAMETERS CommandText command_text;
 
 constexpr char comspec[] = "COMSPEC=";
 constexpr char default_interpreter[] = "\\COMMAND.COM";
@@ -45,15 +56,15 @@ __attribute__((noinline)) dos::FarPtr find_interpreter() {
 
 }  // namespace
 
-EXEC_PARAMETERS CommandText command_text;
+void begin() { command_text.length = 0; }
 
-__attribute__((noinline)) void append_command(Span bytes) {
-    if (bytes.length > CommandText::capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
+__attribute__((noinline)) void append(Span bytes) {
+    if (bytes.length > capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
     for (uint16_t i = 0; i < bytes.length; ++i) command_text.bytes()[command_text.length + i] = bytes.bytes[i];
     command_text.length = static_cast<uint16_t>(command_text.length + bytes.length);
 }
 
-__attribute__((noinline)) void run_command_line() {
+__attribute__((noinline)) void run() {
     EXEC_PARAMETERS static dos::Fcb fcbs[2];
 
     char* tail = command_text.tail;
@@ -78,3 +89,7 @@ __attribute__((noinline)) void run_command_line() {
 
     refusal::exec(started, trap::step_call());
 }
+
+Ran ran() { return {command_text.bytes(), command_text.length}; }
+
+}  // namespace command_line

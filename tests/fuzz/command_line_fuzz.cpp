@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.interpreter = [](sim::Machine&, const std::string&) {};
     bool returned = false;
     sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
-        command_text.length = 0;
-        append_command({command.data(), static_cast<uint16_t>(command.size())});
-        run_command_line();
+        command_line::begin();
+        command_line::append({command.data(), static_cast<uint16_t>(command.size())});
+        command_line::run();
         returned = true;
     });
     require(!r.stopped, "the run stopped: " + r.why_stopped);
