@@ -7,6 +7,7 @@
 #include "system/console.h"
 #include "system/sections.h"
 
+namespace job {
 namespace {
 
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
@@ -43,7 +44,7 @@ uint32_t pick_line(uint32_t count) {
     return drawn;
 }
 
-bool run_job(Span source, Span output) {
+bool run(Span source, Span output) {
     command_line::begin();
     append_text("DIR ");
     command_line::append(source);
@@ -73,3 +74,5 @@ bool run_job(Span source, Span output) {
     console::print_line(confirmation.bytes, confirmation.length);
     return true;
 }
+
+}  // namespace job

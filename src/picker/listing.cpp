@@ -143,7 +143,7 @@ __attribute__((noinline)) void delete_file(const char* path) {
 __attribute__((noinline)) void open(uint16_t number, const char* name) {
     if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
     if (open_number == number) trap::fail_step(Failure::file_already_open);
-    const char* path = full_path(name);
+    const char* path = full_path::of(name);
     for (const char* p = path; *p; ++p)
         if (*p == '*' || *p == '?') trap::fail_step(Failure::bad_file_name);
     if (open_number != 0) trap::fail_step(Failure::out_of_memory);  // no second buffer
@@ -181,10 +181,10 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-bool stands_in_the_way() { return entry(full_path(name), not_ordinary) & (read_only | not_ordinary); }
+bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
 
 void remove() {
-    const char* path = full_path(name);
+    const char* path = full_path::of(name);
     if (!(entry(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
 }
 

@@ -12,6 +12,7 @@
 #include "system/trap.h"
 #include "system/sections.h"
 
+namespace program {
 namespace {
 
 constexpr char banner[] = "Quorbel v3.03    by QXV";
@@ -53,19 +54,19 @@ void main_sequence() {
 
         AFTER_START static TailText tail;
         Span source, output;
-        read_command_tail(tail);
+        command_tail::read(tail);
         if (tail.empty()) {
             exit_status = 0;
-        } else if (is_usage_request(tail)) {
+        } else if (command_tail::is_usage_request(tail)) {
             print_empty();
             console::set_colour(3);
             print(usage);
             print_empty();
             exit_status = 0;
             end_ordinary();
-        } else if (split_command_tail(tail, source, output)) {
+        } else if (command_tail::split(tail, source, output)) {
             if (listing::stands_in_the_way()) end_ordinary();
-            if (run_job(source, output)) exit_status = 0;
+            if (job::run(source, output)) exit_status = 0;
         } else {
             print(no_output);
         }
@@ -75,8 +76,10 @@ void main_sequence() {
     clean_up();
 }
 
-START_UP void program_start() {
+START_UP void start() {
     memory::shrink_at_start();
     console::start();
     system_state::install_handlers_break_off();
 }
+
+}  // namespace program

@@ -45,10 +45,14 @@ static_assert(offset_of(Failure::out_of_memory) == 22, "start.S prints the text 
 
 }  // namespace
 
-const char* failure_text(Failure f) {
+namespace failure {
+
+const char* text(Failure f) {
     const char* text = failure_texts;
     for (uint8_t n = static_cast<uint8_t>(f); n > 0; --n)
         while (*text++) {
         }
     return text;
 }
+
+}  // namespace failure

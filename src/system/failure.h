@@ -27,7 +27,11 @@ enum class Failure : uint8_t {
     far_heap_corrupt,
 };
 
+namespace failure {
+
 inline bool is_memory_chain(Failure f) { return f >= Failure::memory_arena_error; }
 
 // The text a report shows for a failure.
-const char* failure_text(Failure f);
+const char* text(Failure f);
+
+}  // namespace failure

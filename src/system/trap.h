@@ -23,4 +23,8 @@ void arm(void (*release)());
 // Fails the step it is used in.
 [[gnu::always_inline]] inline void fail_step(Failure f) { fail(f, step_call()); }
 
+// Called by the divide-error and overflow handlers with the offset where the fault met the
+// program, by this name.
+[[noreturn]] void cpu_fault(uint16_t offset) asm("cpu_fault");
+
 }  // namespace trap

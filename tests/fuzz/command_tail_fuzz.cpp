@@ -36,9 +36,9 @@ void check_reading(const uint8_t (&psp)[127], const fuzz::TailReading& want) {
     bool usage = false, split = false;
     Span source{nullptr, 0}, output{nullptr, 0};
     sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
-        read_command_tail(tail);
-        usage = is_usage_request(tail);
-        split = split_command_tail(tail, source, output);
+        command_tail::read(tail);
+        usage = command_tail::is_usage_request(tail);
+        split = command_tail::split(tail, source, output);
     });
     require(r.status == -1 && !r.stopped, "reading the tail failed");
     require(m.violations.empty(), m.violations.empty() ? "" : "a service misused: " + m.violations.front());

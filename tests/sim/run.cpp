@@ -1,4 +1,4 @@
-// The harness around program_start: resetting what a fresh load would, catching the end.
+// The harness around program::start: resetting what a fresh load would, catching the end.
 #include "sim/run.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ void reset_program() {
     trap::armed = false;
     trap::handler_running = false;
     random_generator::state = 0x050000;
-    exit_status = 1;
+    program::exit_status = 1;
 }
 
 // The trap's longjmp back into main_sequence leaves in the call-saved registers whatever the
@@ -68,9 +68,9 @@ RunResult run_program(Machine& m) {
     reset_program();
     m.faults.restart();
     return run(m, [] {
-        program_start();
+        program::start();
         clear_after_start_data();
-        main_sequence();
+        program::main_sequence();
     });
 }
 

@@ -1,6 +1,7 @@
 // The clean-up: an ordinary "random" in the current directory deleted; one that cannot be deleted
 // gives exactly one full report, the key prompt on the console, and status 255.
 #include "support.h"
+#include "system/trap.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(CleanUp, ReportAddressNamesTheCallThatFailed) {
 // handler found as the report's address.
 TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     m.keys.presses.push_back({' '});
-    sim::RunResult r = run_step_reporting_failure([] { cpu_fault(0x0ABC); });
+    sim::RunResult r = run_step_reporting_failure([] { trap::cpu_fault(0x0ABC); });
     EXPECT_EQ(r.status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
     ASSERT_EQ(reports.size(), 1u);

@@ -29,7 +29,7 @@ const std::pair<Failure, const char*> failure_texts[] = {
 };
 
 TEST(FailureText, OfEveryFailureIsItsOwn) {
-    for (auto [failure, text] : failure_texts) EXPECT_STREQ(failure_text(failure), text);
+    for (auto [f, text] : failure_texts) EXPECT_STREQ(failure::text(f), text);
 }
 
 }  // namespace
