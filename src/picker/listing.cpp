@@ -25,11 +25,11 @@ AFTER_START uint16_t valid, position;
 // The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
 TRANSIENT uint8_t buffer[buffer_size + 1];
 
-void check_open(uint16_t number) {
+STEP void check_open(uint16_t number) {
     if (open_number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
 }
 
-__attribute__((noinline)) void refill() {
+STEP void refill() {
     dos::Result r = dos::read(dos_handle, buffer, buffer_size);
     refusal::read(r, trap::step_call());
     valid = r.value;
@@ -39,7 +39,7 @@ __attribute__((noinline)) void refill() {
 }
 
 // The next byte, or ended at the physical end of the file or at a 1Ah, which stays unread.
-__attribute__((noinline)) int fetch() {
+STEP int fetch() {
     if (!more_data) return ended;
     if (position == valid) {
         refill();
@@ -57,7 +57,7 @@ __attribute__((noinline)) int fetch() {
 // One line by the line rules, into kept when given; false when the content had ended before it.
 // CR ends the line and an LF after it belongs to its end, but a CR straight after an LF stays in
 // the line; NUL is dropped; every other byte stays.
-__attribute__((noinline)) bool next_line(Line* kept) {
+STEP bool next_line(Line* kept) {
     int c = fetch();
     if (c == ended) return false;
     uint16_t length = 0;
@@ -126,21 +126,21 @@ constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
 // The attribute byte of the listing file's entry that a search with these attributes finds, or
 // nothing_found; finding none is no failure. The find data is on the stack: the clean-up may run
 // after a refused take-back, with the transient buffers beyond the block.
-__attribute__((noinline)) uint16_t entry(const char* path, uint16_t search) {
+STEP uint16_t entry(const char* path, uint16_t search) {
     dos::FindData found;
     dos::Result r = dos::find_first(path, search, &found);
     return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
 }
 
 // The listing file deleted; it may not be open in the program.
-__attribute__((noinline)) void delete_file(const char* path) {
+STEP void delete_file(const char* path) {
     if (open_number != 0) trap::fail_step(Failure::file_already_open);
     refusal::remove(dos::remove(path), trap::step_call());
 }
 
 }  // namespace
 
-__attribute__((noinline)) void open(uint16_t number, const char* name) {
+STEP void open(uint16_t number, const char* name) {
     if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
     if (open_number == number) trap::fail_step(Failure::file_already_open);
     const char* path = full_path::of(name);
@@ -158,18 +158,18 @@ __attribute__((noinline)) void open(uint16_t number, const char* name) {
     refusal::open(r, trap::step_call());  // a file opened all the same stays for the clean-up to close
 }
 
-__attribute__((noinline)) uint32_t count_lines(uint16_t number) {
+STEP uint32_t count_lines(uint16_t number) {
     check_open(number);
     return pass_over(UINT32_MAX);
 }
 
-__attribute__((noinline)) void read_lines(uint16_t number, uint32_t count, Line& line) {
+STEP void read_lines(uint16_t number, uint32_t count, Line& line) {
     check_open(number);
     if (count == 0) return;
     if (pass_over(count - 1) != count - 1 || !next_line(&line)) trap::fail_step(Failure::input_past_end_of_file);
 }
 
-__attribute__((noinline)) void close(uint16_t number) {
+STEP void close(uint16_t number) {
     if (open_number != number || number == 0) return;
     open_number = 0;  // released even when DOS refuses
     refusal::close(dos::close(dos_handle), trap::step_call());

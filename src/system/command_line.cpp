@@ -41,7 +41,7 @@ uint16_t next_entry(uint16_t at) {
 
 // The interpreter: the first environment entry COMSPEC, else "\COMMAND.COM"; DOS reads the path
 // where it stands. A value longer than a DOS path can be fails with "Illegal function call".
-__attribute__((noinline)) dos::FarPtr find_interpreter() {
+STEP dos::FarPtr find_interpreter() {
     for (uint16_t at = 0; at < environment_limit && dos::environment_byte(at) != 0; at = next_entry(at)) {
         if (!entry_is_comspec(at)) continue;
         uint16_t value = static_cast<uint16_t>(at + 8);
@@ -58,13 +58,13 @@ __attribute__((noinline)) dos::FarPtr find_interpreter() {
 
 void begin() { command_text.length = 0; }
 
-__attribute__((noinline)) void append(Span bytes) {
+STEP void append(Span bytes) {
     if (bytes.length > capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
     for (uint16_t i = 0; i < bytes.length; ++i) command_text.bytes()[command_text.length + i] = bytes.bytes[i];
     command_text.length = static_cast<uint16_t>(command_text.length + bytes.length);
 }
 
-__attribute__((noinline)) void run() {
+STEP void run() {
     EXEC_PARAMETERS static dos::Fcb fcbs[2];
 
     char* tail = command_text.tail;

@@ -13,7 +13,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 
 }  // namespace
 
-__attribute__((noinline)) const char* of(const char* name) {
+STEP const char* of(const char* name) {
     // Drive, directory, the 8.3 name. Not a transient buffer: the clean-up forms the path after a
     // take-back that DOS may have refused, when those lie beyond the block.
     AFTER_START static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];

@@ -12,7 +12,7 @@ namespace {
 uint16_t block_size;  // paragraphs the block holds now
 
 // Error 8: ask once more for the largest size DOS reported.
-__attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure) {
+STEP void resize(uint16_t paragraphs, Failure short_failure) {
     dos::ResizeResult r = dos::resize(paragraphs);
     if (r.failed && r.error == 8) {
         paragraphs = r.largest;
@@ -24,7 +24,7 @@ __attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure
 
 // The transient buffers are used after start-up and after every command line: the block must hold
 // the whole image then.
-__attribute__((noinline)) void hold_whole_image() {
+STEP void hold_whole_image() {
     if (block_size < dos::image_paragraphs()) trap::fail_step(Failure::out_of_memory);
 }
 

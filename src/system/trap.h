@@ -17,7 +17,7 @@ void arm(void (*release)());
 // Hands a failure to the trap. return_address names the call of the failing step.
 [[noreturn]] void fail(Failure f, const void* return_address);
 
-// For use inside a failing step (never inlined): the call of that step.
+// For use inside a failing step (a STEP, never inlined): the call of that step.
 [[gnu::always_inline]] inline const void* step_call() { return __builtin_return_address(0); }
 
 // Fails the step it is used in.
