@@ -25,6 +25,7 @@ AFTER_START uint16_t valid, position;
 // The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
 TRANSIENT uint8_t buffer[buffer_size + 1];
 
+// A number that is not the open one: kept on purpose, as the open's own refusals are.
 STEP void check_open(uint16_t number) {
     if (open_number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
 }
@@ -132,14 +133,16 @@ STEP uint16_t entry(const char* path, uint16_t search) {
     return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
 }
 
-// The listing file deleted; it may not be open in the program.
+// The listing file deleted. It is never open then: the clean-up closes both passes' handles first.
 STEP void delete_file(const char* path) {
-    if (open_number != 0) trap::fail_step(Failure::file_already_open);
     refusal::remove(dos::remove(path), trap::step_call());
 }
 
 }  // namespace
 
+// The job's own calls never meet the refusals of a number, of a name or of a second buffer (it
+// opens 1 on the listing file, closes it, then opens 2). They are kept on purpose: a caller's
+// mistake fails its step rather than reading through a handle that is not the one it asked for.
 STEP void open(uint16_t number, const char* name) {
     if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
     if (open_number == number) trap::fail_step(Failure::file_already_open);
@@ -166,6 +169,8 @@ STEP uint32_t count_lines(uint16_t number) {
 STEP void read_lines(uint16_t number, uint32_t count, Line& line) {
     check_open(number);
     if (count == 0) return;
+    // The two passes read the same file with no command between them: only a file changed
+    // meanwhile (by a resident program, or on a shared disk) ends before the line asked for.
     if (pass_over(count - 1) != count - 1 || !next_line(&line)) trap::fail_step(Failure::input_past_end_of_file);
 }
 

@@ -7,7 +7,6 @@
 extern "C" [[gnu::used]] constexpr char failure_texts[] =
     "Illegal function call\0"
     "Out of memory\0"
-    "Out of string space\0"
     "Device fault\0"
     "Bad file name or number\0"
     "File not found\0"

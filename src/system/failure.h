@@ -7,7 +7,6 @@
 enum class Failure : uint8_t {
     illegal_function_call,    // 5
     out_of_memory,            // 7
-    out_of_string_space,      // 14
     device_fault,             // 25
     bad_file_name_or_number,  // 52
     file_not_found,           // 53
