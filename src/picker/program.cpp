@@ -26,6 +26,10 @@ void print(const char (&text)[N]) {
 
 void print_empty() { console::print_line("", 0); }
 
+// 0 once the run has done what it was asked: the copy command ran, or the no-arguments or usage
+// road ended; 1 for "No Output filename", nothing to copy, or a failure the trap caught.
+uint8_t exit_status = 1;
+
 [[noreturn]] void end_ordinary() {
     listing::release_all();
     system_state::restore_cursor_break_and_vectors();
@@ -40,8 +44,6 @@ void print_empty() { console::print_line("", 0); }
 }
 
 }  // namespace
-
-uint8_t exit_status = 1;
 
 void main_sequence() {
     trap::arm(listing::release_all);

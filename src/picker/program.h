@@ -10,8 +10,4 @@ namespace program {
 void start() asm("program_start");
 [[noreturn]] void main_sequence() asm("main_sequence");
 
-// 0 once the run has done what it was asked: the copy command ran, or the no-arguments or usage
-// road ended; 1 for "No Output filename", nothing to copy, or a failure the trap caught.
-extern uint8_t exit_status;
-
 }  // namespace program

@@ -8,12 +8,11 @@
 
 namespace trap {
 
-// armed is asked while the program is set up; the rest is first used after start-up.
 AFTER_START void* target[5];
-bool armed;
 AFTER_START bool handler_running;
 
 namespace {
+bool armed;  // asked while the program is set up; the rest is first used after start-up
 AFTER_START void (*release_files)();
 }
 

@@ -7,7 +7,6 @@ namespace trap {
 
 // The clean-up's place, for __builtin_setjmp; armed once the program's first step has run.
 extern void* target[5];
-extern bool armed;
 extern bool handler_running;
 
 // The program's first step: from here on a failure goes to the clean-up, and before any report
