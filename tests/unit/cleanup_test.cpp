@@ -66,14 +66,24 @@ TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     EXPECT_EQ(reports[0].offset, "0ABC");
 }
 
-TEST_F(CleanUp, SameFailureGivesTheSameAddressEveryRun) {
+// The address names the place of the failure alone: the same failure met on a machine with another
+// clock, another DOS version and a deeper current directory (a longer path on the stack) names the
+// same address.
+TEST_F(CleanUp, SameFailureGivesTheSameAddressWhateverTheRunAround) {
     given_read_only_random();
     run();
-    std::string first = report_output();
+    const std::string first = report_output();
     m = sim::Machine();
-    SetUp();
-    given_read_only_random();
+    m.clock = {23, 59, 59, 99};
+    m.dos_version = 0x0314;
+    m.files.add_directory("C:\\WORK");
+    m.files.add_directory("C:\\WORK\\DEEPER");
+    m.files.add_directory("C:\\WORK\\DEEPER\\STILL");
+    m.files.set_current_directory("C:\\WORK\\DEEPER\\STILL");
+    m.keys.presses.push_back({'y'});
+    m.files.add_file("C:\\WORK\\DEEPER\\STILL\\RANDOM", "KEEP\r\n", read_only | archive);
     run();
+    ASSERT_EQ(test::full_reports(first).size(), 1u);
     EXPECT_EQ(report_output(), first);
 }
 
