@@ -20,6 +20,7 @@ inline T bios_data(uint16_t offset) {
 // The forms, named by what they load: ah the function alone, al the function and the argument in
 // AL, ax a function and subfunction; then b, c and d for BX, CX and DX as given. Each declares
 // what its services answer in or destroy, and no more: a wider form costs bytes at every call.
+// BX and DX alone take the function either way (video_bd).
 struct Registers {
     uint16_t ax, bx, cx, dx;
 };
@@ -48,13 +49,21 @@ template <uint8_t Function>
     asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax) : "i"(Function), "c"(cx) : "memory");
 }
 
-template <uint8_t Function>
-[[gnu::always_inline]] inline void video_ah_bd(uint16_t bx, uint16_t dx) {
+// BX and DX given: the function in AH; or a function and subfunction in the whole of AX, with CX
+// zeroed, the top left corner of a window.
+template <uint16_t Function>
+[[gnu::always_inline]] inline void video_bd(uint16_t bx, uint16_t dx) {
     uint16_t ax;
-    asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax)
-                 : "i"(Function), "b"(bx), "d"(dx)
-                 : "memory");
+    if constexpr (Function <= 0xFF)
+        asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp"
+                     : "=a"(ax)
+                     : "i"(Function), "b"(bx), "d"(dx)
+                     : "memory");
+    else
+        asm volatile("pushl %%ebp\n\tmovw %1, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
+                     : "=a"(ax)
+                     : "i"(Function), "b"(bx), "d"(dx)
+                     : "cx", "memory");
 }
 
 template <uint8_t Function>
@@ -90,16 +99,6 @@ template <uint16_t Function>
     return r;
 }
 
-// AX whole, BX and DX, with CX zeroed: the top left corner of a window.
-template <uint16_t Function>
-[[gnu::always_inline]] inline void video_ax_bd_c0(uint16_t bx, uint16_t dx) {
-    uint16_t ax;
-    asm volatile("pushl %%ebp\n\tmovw %1, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax)
-                 : "i"(Function), "b"(bx), "d"(dx)
-                 : "cx", "memory");
-}
-
 }  // namespace
 
 VideoState video_state() {
@@ -130,12 +129,12 @@ Cursor cursor(uint8_t page) {
 void set_cursor_shape(uint16_t shape) { video_ah_c<0x01>(shape); }  // CH start line, CL end line
 
 void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    video_ah_bd<0x02>(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
+    video_bd<0x02>(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
 }
 
 void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
     // AL=1: one row; BH the blank row's attribute, CX=0 the top left, DX the bottom right
-    video_ax_bd_c0<0x0601>(static_cast<uint16_t>(attribute << 8), static_cast<uint16_t>(bottom_row << 8 | right_column));
+    video_bd<0x0601>(static_cast<uint16_t>(attribute << 8), static_cast<uint16_t>(bottom_row << 8 | right_column));
 }
 
 uint8_t equipment_byte() { return bios_data<uint8_t>(0x10); }
