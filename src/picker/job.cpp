@@ -12,6 +12,19 @@ namespace {
 
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
+// The listing command's redirection names the listing file in its own bytes (one literal is
+// smaller than two appends); the compiler holds the two names together.
+constexpr char listing_redirection[] = "\\*.* /b>random";
+
+constexpr bool ends_with_listing_name(const char* text, uint16_t length) {
+    uint16_t name_length = sizeof listing::name - 1;
+    for (uint16_t i = 0; i < name_length; ++i)
+        if (text[length - name_length + i] != listing::name[i]) return false;
+    return text[length - name_length - 1] == '>';
+}
+static_assert(ends_with_listing_name(listing_redirection, sizeof listing_redirection - 1),
+              "the listing command writes the listing file");
+
 // The line just read; the counting pass does not look at it, the picking pass keeps the last. It
 // is done with before each command line runs.
 TRANSIENT Line line;
@@ -48,7 +61,7 @@ bool run(Span source, Span output) {
     command_line::begin();
     append_text("DIR ");
     command_line::append(source);
-    append_text("\\*.* /b>random");
+    append_text(listing_redirection);
     command_line::run();
 
     uint32_t picked = pick_line(count_lines());
