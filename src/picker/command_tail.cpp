@@ -3,7 +3,9 @@
 
 #include "system/services.h"
 
-void read_command_tail(TailText& tail) {
+namespace command_tail {
+
+void read(TailText& tail) {
     uint8_t at = 0;
     while (at < 127 && dos::tail_byte(at) == ' ') ++at;
     tail.length = 0;
@@ -15,7 +17,7 @@ void read_command_tail(TailText& tail) {
     }
 }
 
-bool split_command_tail(const TailText& tail, Span& source, Span& output) {
+bool split(const TailText& tail, Span& source, Span& output) {
     uint16_t blank = 0;
     while (blank < tail.length && tail.bytes[blank] != ' ') ++blank;
     if (blank == tail.length) return false;
@@ -28,3 +30,5 @@ bool is_usage_request(const TailText& tail) {
     return (tail.length == 1 && tail.bytes[0] == '?') ||
            (tail.length == 2 && tail.bytes[0] == '/' && tail.bytes[1] == '?');
 }
+
+}  // namespace command_tail

@@ -4,11 +4,15 @@
 
 using TailText = Text<126>;
 
+namespace command_tail {
+
 // Leading blanks skipped, up to the first CR or NUL, a to z upper-cased.
-void read_command_tail(TailText& tail);
+void read(TailText& tail);
 
 // Splits at the first blank into the source directory and the output name; false when there is none.
-bool split_command_tail(const TailText& tail, Span& source, Span& output);
+bool split(const TailText& tail, Span& source, Span& output);
 
 // The usage request: exactly "?" or "/?".
 bool is_usage_request(const TailText& tail);
+
+}  // namespace command_tail

@@ -7,10 +7,23 @@
 #include "system/console.h"
 #include "system/sections.h"
 
+namespace job {
 namespace {
 
-constexpr const char* listing_name = "random";  // a literal: the linker may share its bytes
 constexpr uint16_t counting_handle = 1, picking_handle = 2;
+
+// The listing command's redirection names the listing file in its own bytes (one literal is
+// smaller than two appends); the compiler holds the two names together.
+constexpr char listing_redirection[] = "\\*.* /b>random";
+
+constexpr bool ends_with_listing_name(const char* text, uint16_t length) {
+    uint16_t name_length = sizeof listing::name - 1;
+    for (uint16_t i = 0; i < name_length; ++i)
+        if (text[length - name_length + i] != listing::name[i]) return false;
+    return text[length - name_length - 1] == '>';
+}
+static_assert(ends_with_listing_name(listing_redirection, sizeof listing_redirection - 1),
+              "the listing command writes the listing file");
 
 // The line just read; the counting pass does not look at it, the picking pass keeps the last. It
 // is done with before each command line runs.
@@ -19,12 +32,12 @@ TRANSIENT Line line;
 void append_text(const char* text) {
     uint16_t length = 0;
     while (text[length]) ++length;
-    append_command({text, length});
+    command_line::append({text, length});
 }
 
 // Lines in the listing, plus one.
 uint32_t count_lines() {
-    listing::open(counting_handle, listing_name);
+    listing::open(counting_handle, listing::name);
     uint32_t count = 1 + listing::count_lines(counting_handle);
     listing::close(counting_handle);
     return count;
@@ -32,7 +45,7 @@ uint32_t count_lines() {
 
 // A line longer than the bytes held cannot fit a command text either: its join fails on its
 // length before a byte is copied.
-static_assert(sizeof Line::bytes >= CommandText::capacity, "a line's bytes hold every line a command can take");
+static_assert(sizeof Line::bytes >= command_line::capacity, "a line's bytes hold every line a command can take");
 
 }  // namespace
 
@@ -44,33 +57,35 @@ uint32_t pick_line(uint32_t count) {
     return drawn;
 }
 
-bool run_job(Span source, Span output) {
-    command_text.length = 0;
+bool run(Span source, Span output) {
+    command_line::begin();
     append_text("DIR ");
-    append_command(source);
-    append_text("\\*.* /b>random");
-    run_command_line();
+    command_line::append(source);
+    append_text(listing_redirection);
+    command_line::run();
 
     uint32_t picked = pick_line(count_lines());
 
     line.length = 0;
-    listing::open(picking_handle, listing_name);
+    listing::open(picking_handle, listing::name);
     listing::read_lines(picking_handle, picked, line);
     if (line.empty()) return false;
 
-    command_text.length = 0;
+    command_line::begin();
     append_text("copy ");
-    append_command(source);
+    command_line::append(source);
     append_text("\\");
-    append_command({line.bytes, line.length});
+    command_line::append({line.bytes, line.length});
     append_text(" ");
-    append_command(output);
-    run_command_line();
+    command_line::append(output);
+    command_line::run();
 
     console::print_line("", 0);
     console::set_colour(10);
-    char* confirmation = command_text.bytes();
-    confirmation[0] = 'C';  // the copy command with a capital C
-    console::print_line(confirmation, command_text.length);
+    command_line::Ran confirmation = command_line::ran();
+    confirmation.bytes[0] = 'C';  // the copy command with a capital C
+    console::print_line(confirmation.bytes, confirmation.length);
     return true;
 }
+
+}  // namespace job

@@ -5,9 +5,13 @@
 
 #include "picker/command_tail.h"
 
+namespace job {
+
 // Draws a line from 1 to names (count - 1) with every line equally likely; 0 for no names.
 // A draw of count stands for no line, and is drawn again.
 uint32_t pick_line(uint32_t count);
 
 // True when the copy command ran; false when the draw picked no name.
-bool run_job(Span source, Span output);
+bool run(Span source, Span output);
+
+}  // namespace job

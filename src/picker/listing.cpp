@@ -1,14 +1,14 @@
-// The listing reader. One handle is open at a time (the counting pass closes its handle before the
-// picking pass opens its own), so one 512-byte buffer serves both. Ordinary bytes are scanned in
-// the buffer itself: a sentinel behind the valid bytes stops the scan, so the inner loop tests one
-// thing per byte.
+// The listing file: its reader, what may stand under its name, and its deletion. One handle is
+// open at a time (the counting pass closes its handle before the picking pass opens its own), so
+// one 512-byte buffer serves both. Ordinary bytes are scanned in the buffer itself: a sentinel
+// behind the valid bytes stops the scan, so the inner loop tests one thing per byte.
 #include "picker/listing.h"
 
-#include "system/file_failure.h"
+#include "system/refusal.h"
 #include "system/full_path.h"
 #include "system/services.h"
-#include "system/trap.h"
 #include "system/sections.h"
+#include "system/trap.h"
 
 namespace listing {
 namespace {
@@ -25,14 +25,14 @@ AFTER_START uint16_t valid, position;
 // The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
 TRANSIENT uint8_t buffer[buffer_size + 1];
 
-void check_open(uint16_t number) {
+// A number that is not the open one: kept on purpose, as the open's own refusals are.
+STEP void check_open(uint16_t number) {
     if (open_number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
 }
 
-__attribute__((noinline)) void refill() {
+STEP void refill() {
     dos::Result r = dos::read(dos_handle, buffer, buffer_size);
-    fail_on_critical_error();
-    if (r.failed) trap::fail_step(read_failure());
+    refusal::read(r, trap::step_call());
     valid = r.value;
     position = 0;
     buffer[valid] = nul;  // any byte up to 1Ah ends a scan
@@ -40,7 +40,7 @@ __attribute__((noinline)) void refill() {
 }
 
 // The next byte, or ended at the physical end of the file or at a 1Ah, which stays unread.
-__attribute__((noinline)) int fetch() {
+STEP int fetch() {
     if (!more_data) return ended;
     if (position == valid) {
         refill();
@@ -58,7 +58,7 @@ __attribute__((noinline)) int fetch() {
 // One line by the line rules, into kept when given; false when the content had ended before it.
 // CR ends the line and an LF after it belongs to its end, but a CR straight after an LF stays in
 // the line; NUL is dropped; every other byte stays.
-__attribute__((noinline)) bool next_line(Line* kept) {
+STEP bool next_line(Line* kept) {
     int c = fetch();
     if (c == ended) return false;
     uint16_t length = 0;
@@ -119,20 +119,34 @@ uint32_t pass_over(uint32_t limit) {
     return lines;
 }
 
-Failure open_failure(uint16_t error) {
-    return error == 3   ? Failure::path_not_found
-           : error == 4 ? Failure::too_many_files
-           : error != 5 ? Failure::file_not_found
-           : sharing_conflict() ? Failure::permission_denied
-                                : Failure::path_file_access_error;
+// Hidden, system, volume label, directory: a listing file with any of these is left alone.
+// Read-only is ordinary to the clean-up, which tries to delete it.
+constexpr uint16_t read_only = 0x01, not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
+constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
+
+// The attribute byte of the listing file's entry that a search with these attributes finds, or
+// nothing_found; finding none is no failure. The find data is on the stack: the clean-up may run
+// after a refused take-back, with the transient buffers beyond the block.
+STEP uint16_t entry(const char* path, uint16_t search) {
+    dos::FindData found;
+    dos::Result r = dos::find_first(path, search, &found);
+    return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
+}
+
+// The listing file deleted. It is never open then: the clean-up closes both passes' handles first.
+STEP void delete_file(const char* path) {
+    refusal::remove(dos::remove(path), trap::step_call());
 }
 
 }  // namespace
 
-__attribute__((noinline)) void open(uint16_t number, const char* name) {
+// The job's own calls never meet the refusals of a number, of a name or of a second buffer (it
+// opens 1 on the listing file, closes it, then opens 2). They are kept on purpose: a caller's
+// mistake fails its step rather than reading through a handle that is not the one it asked for.
+STEP void open(uint16_t number, const char* name) {
     if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
     if (open_number == number) trap::fail_step(Failure::file_already_open);
-    const char* path = full_path(name);
+    const char* path = full_path::of(name);
     for (const char* p = path; *p; ++p)
         if (*p == '*' || *p == '?') trap::fail_step(Failure::bad_file_name);
     if (open_number != 0) trap::fail_step(Failure::out_of_memory);  // no second buffer
@@ -144,27 +158,26 @@ __attribute__((noinline)) void open(uint16_t number, const char* name) {
         valid = position = 0;
         buffer[0] = nul;  // the sentinel: nothing valid yet
     }
-    fail_on_critical_error();  // a file opened all the same stays for the clean-up to close
-    if (r.failed) trap::fail_step(open_failure(r.value));
+    refusal::open(r, trap::step_call());  // a file opened all the same stays for the clean-up to close
 }
 
-__attribute__((noinline)) uint32_t count_lines(uint16_t number) {
+STEP uint32_t count_lines(uint16_t number) {
     check_open(number);
     return pass_over(UINT32_MAX);
 }
 
-__attribute__((noinline)) void read_lines(uint16_t number, uint32_t count, Line& line) {
+STEP void read_lines(uint16_t number, uint32_t count, Line& line) {
     check_open(number);
     if (count == 0) return;
+    // The two passes read the same file with no command between them: only a file changed
+    // meanwhile (by a resident program, or on a shared disk) ends before the line asked for.
     if (pass_over(count - 1) != count - 1 || !next_line(&line)) trap::fail_step(Failure::input_past_end_of_file);
 }
 
-__attribute__((noinline)) void close(uint16_t number) {
+STEP void close(uint16_t number) {
     if (open_number != number || number == 0) return;
     open_number = 0;  // released even when DOS refuses
-    dos::Result r = dos::close(dos_handle);
-    fail_on_critical_error();
-    if (r.failed) trap::fail_step(read_failure());
+    refusal::close(dos::close(dos_handle), trap::step_call());
 }
 
 void release_all() {
@@ -173,6 +186,11 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-bool any_open() { return open_number != 0; }
+bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
+
+void remove() {
+    const char* path = full_path::of(name);
+    if (!(entry(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
+}
 
 }  // namespace listing

@@ -1,4 +1,4 @@
-// The listing reader: the listing file read line by line through numbered handles, each with its
+// The listing file, and its reader: read line by line through numbered handles, each with its
 // 512-byte buffer, one DOS read per 512 bytes.
 #pragma once
 #include "system/text.h"
@@ -13,6 +13,9 @@ struct Line {
 };
 
 namespace listing {
+
+// The listing file, in the current directory: the listing command writes it, the clean-up deletes it.
+inline constexpr char name[] = "random";
 
 // Opens an existing file for sequential input, read only, under a handle number 1 to 255.
 void open(uint16_t number, const char* name);
@@ -30,7 +33,12 @@ void close(uint16_t number);
 // Closes whatever is open and ignores what DOS says: the last step of a failure report.
 void release_all();
 
-// True while a handle is open on a file (the clean-up may not delete it then).
-bool any_open();
+// True when a listing file is there that the listing command cannot replace and every run would
+// read: read-only, hidden, system, a volume label or a directory. The job does not start then,
+// and it stays.
+bool stands_in_the_way();
+
+// The clean-up's deletion of an ordinary listing file (a read-only one too); none is no failure.
+void remove();
 
 }  // namespace listing

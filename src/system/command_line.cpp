@@ -4,12 +4,24 @@
 
 #include "system/console.h"
 #include "system/memory.h"
+#include "system/refusal.h"
 #include "system/services.h"
 #include "system/system_state.h"
 #include "system/trap.h"
 #include "system/sections.h"
 
+namespace command_line {
 namespace {
+
+// The command text, built where the load-and-execute call takes its command tail from: after the
+// count byte and "/C ", before the CR that ends it.
+struct CommandText {
+    uint16_t length;
+    char tail[1 + 3 + capacity + 1];
+
+    char* bytes() { return tail + 4; }
+};
+EXEC_PARAMETERS CommandText command_text;
 
 constexpr char comspec[] = "COMSPEC=";
 constexpr char default_interpreter[] = "\\COMMAND.COM";
@@ -29,7 +41,7 @@ uint16_t next_entry(uint16_t at) {
 
 // The interpreter: the first environment entry COMSPEC, else "\COMMAND.COM"; DOS reads the path
 // where it stands. A value longer than a DOS path can be fails with "Illegal function call".
-__attribute__((noinline)) dos::FarPtr find_interpreter() {
+STEP dos::FarPtr find_interpreter() {
     for (uint16_t at = 0; at < environment_limit && dos::environment_byte(at) != 0; at = next_entry(at)) {
         if (!entry_is_comspec(at)) continue;
         uint16_t value = static_cast<uint16_t>(at + 8);
@@ -44,15 +56,15 @@ __attribute__((noinline)) dos::FarPtr find_interpreter() {
 
 }  // namespace
 
-EXEC_PARAMETERS CommandText command_text;
+void begin() { command_text.length = 0; }
 
-__attribute__((noinline)) void append_command(Span bytes) {
-    if (bytes.length > CommandText::capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
+STEP void append(Span bytes) {
+    if (bytes.length > capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
     for (uint16_t i = 0; i < bytes.length; ++i) command_text.bytes()[command_text.length + i] = bytes.bytes[i];
     command_text.length = static_cast<uint16_t>(command_text.length + bytes.length);
 }
 
-__attribute__((noinline)) void run_command_line() {
+STEP void run() {
     EXEC_PARAMETERS static dos::Fcb fcbs[2];
 
     char* tail = command_text.tail;
@@ -75,6 +87,9 @@ __attribute__((noinline)) void run_command_line() {
     system_state::reinstall_handlers_break_off();
     memory::take_back();
 
-    if (started.failed)
-        trap::fail_step(started.value == 8 ? Failure::out_of_memory : Failure::illegal_function_call);
+    refusal::exec(started, trap::step_call());
 }
+
+Ran ran() { return {command_text.bytes(), command_text.length}; }
+
+}  // namespace command_line

@@ -4,24 +4,29 @@
 #include "system/services.h"
 #include "system/text.h"
 
-// A command text for the interpreter, built where the load-and-execute call takes its command tail
-// from: after the count byte and "/C ", before the CR that ends it. DOS hands the child 128 bytes
-// of tail, the count, at most 126 bytes and the CR: "/C ", 123 bytes and the CR fill them.
-struct CommandText {
-    static constexpr uint16_t capacity = 123;
-    uint16_t length;
-    char tail[1 + 3 + capacity + 1];
+namespace command_line {
 
-    char* bytes() { return tail + 4; }
-};
+// DOS hands the child 128 bytes of tail, the count, at most 126 bytes and the CR: "/C ", 123 bytes
+// of command text and the CR fill them.
+inline constexpr uint16_t capacity = 123;
 
-// The one command text of the program: built, then run.
-extern CommandText command_text;
+// A new command text, empty.
+void begin();
 
 // Appends to the command text; bytes past its 123 fail with "Illegal function call" before any
 // is copied.
-void append_command(Span bytes);
+void append(Span bytes);
 
 // The command text run through the interpreter: the tail gets its count byte, "/C", one blank and
 // the CR around the text.
-void run_command_line();
+void run();
+
+// The command text as it was run. Its bytes are the caller's to change for showing, until the
+// next begin.
+struct Ran {
+    char* bytes;
+    uint16_t length;
+};
+Ran ran();
+
+}  // namespace command_line

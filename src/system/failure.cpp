@@ -7,7 +7,6 @@
 extern "C" [[gnu::used]] constexpr char failure_texts[] =
     "Illegal function call\0"
     "Out of memory\0"
-    "Out of string space\0"
     "Device fault\0"
     "Bad file name or number\0"
     "File not found\0"
@@ -45,10 +44,14 @@ static_assert(offset_of(Failure::out_of_memory) == 22, "start.S prints the text 
 
 }  // namespace
 
-const char* failure_text(Failure f) {
+namespace failure {
+
+const char* text(Failure f) {
     const char* text = failure_texts;
     for (uint8_t n = static_cast<uint8_t>(f); n > 0; --n)
         while (*text++) {
         }
     return text;
 }
+
+}  // namespace failure

@@ -7,7 +7,6 @@
 enum class Failure : uint8_t {
     illegal_function_call,    // 5
     out_of_memory,            // 7
-    out_of_string_space,      // 14
     device_fault,             // 25
     bad_file_name_or_number,  // 52
     file_not_found,           // 53
@@ -27,7 +26,11 @@ enum class Failure : uint8_t {
     far_heap_corrupt,
 };
 
+namespace failure {
+
 inline bool is_memory_chain(Failure f) { return f >= Failure::memory_arena_error; }
 
 // The text a report shows for a failure.
-const char* failure_text(Failure f);
+const char* text(Failure f);
+
+}  // namespace failure

@@ -4,4 +4,8 @@
 
 // The path, in a buffer of its own that the next call reuses. Fails with "Device unavailable"
 // when the current drive is invalid or its current directory cannot be read.
-const char* full_path(const char* name);
+namespace full_path {
+
+const char* of(const char* name);
+
+}  // namespace full_path

@@ -1,6 +1,7 @@
-// Resizing the program's memory block, and the failures a refused resize stands for.
+// Resizing the program's memory block.
 #include "system/memory.h"
 
+#include "system/refusal.h"
 #include "system/services.h"
 #include "system/trap.h"
 #include "system/sections.h"
@@ -10,22 +11,20 @@ namespace {
 
 uint16_t block_size;  // paragraphs the block holds now
 
-// Error 8: ask once more for the largest size DOS reported; refused again is short_failure.
-// Error 7 means DOS's memory records are destroyed; anything else, the block itself is wrong.
-__attribute__((noinline)) void resize(uint16_t paragraphs, Failure short_failure) {
+// Error 8: ask once more for the largest size DOS reported.
+STEP void resize(uint16_t paragraphs, Failure short_failure) {
     dos::ResizeResult r = dos::resize(paragraphs);
     if (r.failed && r.error == 8) {
         paragraphs = r.largest;
         r = dos::resize(paragraphs);
-        if (r.failed && r.error == 8) trap::fail_step(short_failure);
     }
-    if (r.failed) trap::fail_step(r.error == 7 ? Failure::memory_arena_error : Failure::far_heap_corrupt);
+    refusal::resize(r, short_failure, trap::step_call());
     block_size = paragraphs;
 }
 
 // The transient buffers are used after start-up and after every command line: the block must hold
 // the whole image then.
-__attribute__((noinline)) void hold_whole_image() {
+STEP void hold_whole_image() {
     if (block_size < dos::image_paragraphs()) trap::fail_step(Failure::out_of_memory);
 }
 

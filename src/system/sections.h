@@ -1,7 +1,12 @@
-// Where code and data lie in the program's memory block, so that as little of it as can be stays
-// held while a command line runs. The section names are C identifiers, so that the host build's
-// linker marks their bounds (__start_NAME, __stop_NAME) for the simulated machine.
+// The step convention, and where code and data lie in the program's memory block, so that as
+// little of it as can be stays held while a command line runs. The section names are C
+// identifiers, so that the host build's linker marks their bounds (__start_NAME, __stop_NAME) for
+// the simulated machine.
 #pragma once
+
+// A step that can fail: never inlined, so that its return point is its own call, which is the
+// place a failure report names (trap::step_call).
+#define STEP [[gnu::noinline]]
 
 // Code run once, at start-up. Its bytes lie under the after-start data, which is cleared once the
 // start-up has run.

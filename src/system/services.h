@@ -117,7 +117,3 @@ uint16_t page_offset();                    // 0040:004E
 void put_cell(uint16_t segment, uint16_t offset, uint16_t cell);  // text video memory
 
 }  // namespace dos
-
-// Called by the divide-error and overflow handlers with the offset where the fault met the
-// program; what it means is the program's to say.
-extern "C" [[noreturn]] void cpu_fault(uint16_t offset);

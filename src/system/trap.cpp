@@ -8,12 +8,11 @@
 
 namespace trap {
 
-// armed is asked while the program is set up; the rest is first used after start-up.
 AFTER_START void* target[5];
-bool armed;
 AFTER_START bool handler_running;
 
 namespace {
+bool armed;  // asked while the program is set up; the rest is first used after start-up
 AFTER_START void (*release_files)();
 }
 
@@ -60,13 +59,13 @@ void key_prompt() {
 // Caught: the clean-up. Reported: the bare text while the program is set up, the short report for
 // a memory-chain failure, the full report with its place for any other.
 void fail(Failure f, const void* return_address) {
-    bool full = armed && !is_memory_chain(f);
+    bool full = armed && !failure::is_memory_chain(f);
     if (full && !handler_running) {
         handler_running = true;
         __builtin_longjmp(target, 1);
     }
     if (armed) put_line_end();
-    put_text(failure_text(f));
+    put_text(failure::text(f));
     if (full) {
         put_text(" in line No line number in module QUORBEL  at address ");
         put_address(uint32_t{dos::code_segment()} << 16 | static_cast<uint16_t>(reinterpret_cast<uintptr_t>(return_address)));
@@ -84,10 +83,7 @@ void fail(Failure f, const void* return_address) {
     dos::end_program(255);
 }
 
-}  // namespace trap
+// A divide error or overflow in the program's own code is a fault of the step that ran.
+void cpu_fault(uint16_t offset) { fail(Failure::illegal_function_call, reinterpret_cast<const void*>(uintptr_t{offset})); }
 
-// A divide error or overflow in the program's own code is a fault of the step that ran: the
-// handlers hand over where it met the program.
-extern "C" void cpu_fault(uint16_t offset) {
-    trap::fail(Failure::illegal_function_call, reinterpret_cast<const void*>(uintptr_t{offset}));
-}
+}  // namespace trap

@@ -7,7 +7,6 @@ namespace trap {
 
 // The clean-up's place, for __builtin_setjmp; armed once the program's first step has run.
 extern void* target[5];
-extern bool armed;
 extern bool handler_running;
 
 // The program's first step: from here on a failure goes to the clean-up, and before any report
@@ -17,7 +16,14 @@ void arm(void (*release)());
 // Hands a failure to the trap. return_address names the call of the failing step.
 [[noreturn]] void fail(Failure f, const void* return_address);
 
-// For use inside a failing step (never inlined): names the call of that step.
-[[gnu::always_inline]] inline void fail_step(Failure f) { fail(f, __builtin_return_address(0)); }
+// For use inside a failing step (a STEP, never inlined): the call of that step.
+[[gnu::always_inline]] inline const void* step_call() { return __builtin_return_address(0); }
+
+// Fails the step it is used in.
+[[gnu::always_inline]] inline void fail_step(Failure f) { fail(f, step_call()); }
+
+// Called by the divide-error and overflow handlers with the offset where the fault met the
+// program, by this name.
+[[noreturn]] void cpu_fault(uint16_t offset) asm("cpu_fault");
 
 }  // namespace trap

@@ -9,7 +9,7 @@
 
 #include "common/report_form.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/interpreter_rules.h"
+#include "fuzz/interpreter_properties.h"
 #include "sim/run.h"
 #include "system/command_line.h"
 
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.interpreter = [](sim::Machine&, const std::string&) {};
     bool returned = false;
     sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
-        command_text.length = 0;
-        append_command({command.data(), static_cast<uint16_t>(command.size())});
-        run_command_line();
+        command_line::begin();
+        command_line::append({command.data(), static_cast<uint16_t>(command.size())});
+        command_line::run();
         returned = true;
     });
     require(!r.stopped, "the run stopped: " + r.why_stopped);
@@ -70,18 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(handed_over(m) == 0, "a command text of " + std::to_string(command.size()) + " bytes changed or started something");
         return 0;
     }
-    std::string path = fuzz::interpreter_path(environment, has_environment);
+    const fuzz::Environment block{environment, has_environment};
     if (m.execs.empty()) {
         // A path too long for any DOS may fail before the interpreter is asked for.
-        require(path.size() > longest_path && report_text(m) == "Illegal function call",
-                "no interpreter started for " + fuzz::escaped(command) + " with path " + fuzz::escaped(path));
+        require(fuzz::names_too_long_a_path(block) && report_text(m) == "Illegal function call",
+                "no interpreter started for " + fuzz::escaped(command));
         return 0;
     }
     require(m.execs.size() == 1, std::to_string(m.execs.size()) + " interpreters started");
     const sim::ExecRecord& exec = m.execs[0];
-    require(exec.path == path, "started " + fuzz::escaped(exec.path) + ", COMSPEC gives " + fuzz::escaped(path));
-    require(exec.tail == fuzz::interpreter_tail(command),
-            "interpreter tail " + fuzz::escaped(std::string(exec.tail.begin(), exec.tail.end())) + " for " + fuzz::escaped(command));
+    std::string fault = fuzz::path_fault(block, exec.path);
+    require(fault.empty(), "started " + fuzz::escaped(exec.path) + ": " + fault);
+    require(exec.path.size() <= longest_path, "started a path of " + std::to_string(exec.path.size()) + " bytes");
+    fault = fuzz::tail_fault(exec.tail, command);
+    require(fault.empty(), "interpreter tail: " + fault);
     require(returned == !exec.result.failed, "the command line " + std::string(returned ? "returned" : "failed") +
                                                  (exec.result.failed ? " though the interpreter did not start" : " though the interpreter ran"));
     if (!returned) require(report_text(m) == "Illegal function call", "failed with \"" + report_text(m) + "\"");

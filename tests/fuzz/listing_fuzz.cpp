@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reads = m.faults.count("read");
 
         random_generator::state = state_for(bytes);  // the picking pass, after the draw
-        picked = pick_line(count);
+        picked = job::pick_line(count);
         line.length = 0;
         listing::open(2, "random");
         listing::read_lines(2, picked, line);

@@ -1,19 +1,21 @@
-// The harness around program_start: resetting what a fresh load would, catching the end.
+// The harness around program::start: resetting what a fresh load would, catching the end.
 #include "sim/run.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "picker/listing.h"
 #include "picker/program.h"
-#include "picker/random.h"
 #include "sim/transient.h"
 #include "system/console.h"
 #include "system/memory.h"
 #include "system/system_state.h"
 #include "system/trap.h"
 
-// The bounds the linker marks for the program's sections of data (src/system/sections.h).
+// The bounds the linker marks for the program's sections of data (src/system/sections.h), and
+// those of its initialised and zeroed data (tests/sim/sections.ld).
 extern "C" char __start_after_start[], __stop_after_start[], __start_after_start_exec[], __stop_after_start_exec[];
+extern "C" char sim_program_data_begin[], sim_program_data_end[], sim_program_bss_begin[], sim_program_bss_end[];
 
 namespace sim {
 namespace {
@@ -25,17 +27,33 @@ void clear_after_start_data() {
     std::fill(__start_after_start_exec, __stop_after_start_exec, '\0');
 }
 
-// What a fresh load of the program has: state left from an earlier run is dropped on a scratch
-// machine, so the machine under test sees none of it.
+// Copies between the program's data and the harness's, byte by byte: the sections hold the
+// sanitizer's guard zones between the program's variables, which a checked copy may not touch.
+__attribute__((no_sanitize_address)) void copy_bytes(const char* from, const char* end, char* to) {
+    for (; from != end; ++from, ++to) *const_cast<volatile char*>(to) = *from;
+}
+
+__attribute__((no_sanitize_address)) void zero_bytes(char* from, const char* end) {
+    for (; from != end; ++from) *const_cast<volatile char*>(from) = '\0';
+}
+
+// The initialised data as the program's image holds it, taken before any run.
+const std::vector<char>& initial_data() {
+    static const std::vector<char> bytes = [] {
+        std::vector<char> image(static_cast<size_t>(sim_program_data_end - sim_program_data_begin));
+        copy_bytes(sim_program_data_begin, sim_program_data_end, image.data());
+        return image;
+    }();
+    return bytes;
+}
+[[maybe_unused]] const bool initial_data_taken = !initial_data().empty();
+
+// What a fresh load of the program has, as DOS makes it: the initialised data from the image, the
+// rest zeroed. Nothing of an earlier run is left in the program.
 void reset_program() {
-    Machine scratch;
-    Bind bound(scratch);
-    listing::release_all();
-    system_state::restore_vectors();
-    trap::armed = false;
-    trap::handler_running = false;
-    random_generator::state = 0x050000;
-    exit_status = 1;
+    const std::vector<char>& image = initial_data();
+    copy_bytes(image.data(), image.data() + image.size(), sim_program_data_begin);
+    zero_bytes(sim_program_bss_begin, sim_program_bss_end);
 }
 
 // The trap's longjmp back into main_sequence leaves in the call-saved registers whatever the
@@ -68,9 +86,9 @@ RunResult run_program(Machine& m) {
     reset_program();
     m.faults.restart();
     return run(m, [] {
-        program_start();
+        program::start();
         clear_after_start_data();
-        main_sequence();
+        program::main_sequence();
     });
 }
 

@@ -18,7 +18,7 @@ struct RunResult {
     std::string why_stopped;
 };
 
-// The program's state as a fresh load leaves it, then program_start() on the machine.
+// The program's state as a fresh load leaves it, then program::start() on the machine.
 RunResult run_program(Machine& m);
 
 // The program's start-up (memory, console, break and handlers), then one step of it with the trap

@@ -1,4 +1,4 @@
-// The transient buffers' pages (tests/sim/transient.ld), protected while the block lacks them.
+// The transient buffers' pages (tests/sim/sections.ld), protected while the block lacks them.
 #include "sim/transient.h"
 
 #include <sys/mman.h>
@@ -20,7 +20,7 @@ void protect(int access) {
     long page = sysconf(_SC_PAGESIZE);
     if (reinterpret_cast<std::uintptr_t>(sim_transient_pages_begin) % static_cast<std::uintptr_t>(page) || length % static_cast<size_t>(page) ||
         mprotect(sim_transient_pages_begin, length, access) != 0) {
-        std::fputs("the transient buffers are not on pages of their own: link with tests/sim/transient.ld\n", stderr);
+        std::fputs("the transient buffers are not on pages of their own: link with tests/sim/sections.ld\n", stderr);
         std::abort();
     }
 }

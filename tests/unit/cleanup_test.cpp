@@ -1,6 +1,7 @@
 // The clean-up: an ordinary "random" in the current directory deleted; one that cannot be deleted
 // gives exactly one full report, the key prompt on the console, and status 255.
 #include "support.h"
+#include "system/trap.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(CleanUp, ReportAddressNamesTheCallThatFailed) {
 // handler found as the report's address.
 TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     m.keys.presses.push_back({' '});
-    sim::RunResult r = run_step_reporting_failure([] { cpu_fault(0x0ABC); });
+    sim::RunResult r = run_step_reporting_failure([] { trap::cpu_fault(0x0ABC); });
     EXPECT_EQ(r.status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
     ASSERT_EQ(reports.size(), 1u);
@@ -65,14 +66,24 @@ TEST_F(CleanUp, CpuFaultIsAnIllegalFunctionCallAtTheFaultingPlace) {
     EXPECT_EQ(reports[0].offset, "0ABC");
 }
 
-TEST_F(CleanUp, SameFailureGivesTheSameAddressEveryRun) {
+// The address names the place of the failure alone: the same failure met on a machine with another
+// clock, another DOS version and a deeper current directory (a longer path on the stack) names the
+// same address.
+TEST_F(CleanUp, SameFailureGivesTheSameAddressWhateverTheRunAround) {
     given_read_only_random();
     run();
-    std::string first = report_output();
+    const std::string first = report_output();
     m = sim::Machine();
-    SetUp();
-    given_read_only_random();
+    m.clock = {23, 59, 59, 99};
+    m.dos_version = 0x0314;
+    m.files.add_directory("C:\\WORK");
+    m.files.add_directory("C:\\WORK\\DEEPER");
+    m.files.add_directory("C:\\WORK\\DEEPER\\STILL");
+    m.files.set_current_directory("C:\\WORK\\DEEPER\\STILL");
+    m.keys.presses.push_back({'y'});
+    m.files.add_file("C:\\WORK\\DEEPER\\STILL\\RANDOM", "KEEP\r\n", read_only | archive);
     run();
+    ASSERT_EQ(test::full_reports(first).size(), 1u);
     EXPECT_EQ(report_output(), first);
 }
 

@@ -11,9 +11,9 @@ namespace {
 using sim::Fault;
 
 void run_command_text(const std::string& s) {
-    command_text.length = static_cast<uint16_t>(s.size());
-    std::memcpy(command_text.bytes(), s.data(), s.size());
-    run_command_line();
+    command_line::begin();
+    command_line::append({s.data(), static_cast<uint16_t>(s.size())});
+    command_line::run();
 }
 
 using Fcb = std::array<uint8_t, 16>;
@@ -143,10 +143,10 @@ class AppendedText : public CommandLine, public ::testing::WithParamInterface<Ap
 TEST_P(AppendedText, RunsUpTo123Bytes) {
     const std::string first = "DIR ", rest(GetParam().length - first.size(), 'X');
     sim::RunResult r = run_step_reporting_failure([&first, &rest] {
-        command_text.length = 0;
-        append_command({first.data(), static_cast<uint16_t>(first.size())});
-        append_command({rest.data(), static_cast<uint16_t>(rest.size())});
-        run_command_line();
+        command_line::begin();
+        command_line::append({first.data(), static_cast<uint16_t>(first.size())});
+        command_line::append({rest.data(), static_cast<uint16_t>(rest.size())});
+        command_line::run();
     });
     if (GetParam().runs) {
         EXPECT_EQ(r.status, -1);

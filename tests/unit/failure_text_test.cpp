@@ -9,7 +9,6 @@ namespace {
 const std::pair<Failure, const char*> failure_texts[] = {
     {Failure::illegal_function_call, "Illegal function call"},
     {Failure::out_of_memory, "Out of memory"},
-    {Failure::out_of_string_space, "Out of string space"},
     {Failure::device_fault, "Device fault"},
     {Failure::bad_file_name_or_number, "Bad file name or number"},
     {Failure::file_not_found, "File not found"},
@@ -29,7 +28,7 @@ const std::pair<Failure, const char*> failure_texts[] = {
 };
 
 TEST(FailureText, OfEveryFailureIsItsOwn) {
-    for (auto [failure, text] : failure_texts) EXPECT_STREQ(failure_text(failure), text);
+    for (auto [f, text] : failure_texts) EXPECT_STREQ(failure::text(f), text);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ constexpr uint64_t states = 1u << 24;
 // The line pick_line gives when the generator's next state is k.
 uint32_t pick_from(uint32_t count, uint32_t k) {
     random_generator::state = model::step_back(k);
-    return pick_line(count);
+    return job::pick_line(count);
 }
 
 // The first state whose direct draw is line (the draw steps up there).

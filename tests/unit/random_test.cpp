@@ -16,13 +16,25 @@ TEST(Draw, StaysWithinOneToCountAtBothEndsOfTheState) {
     EXPECT_EQ(random_generator::draw(65536, 0xFFFFFF), 65536u);
 }
 
+// Counted over every state: 2^24 states shared among count values as evenly as can be, each value
+// taking the floor or the ceiling of 2^24 / count, and in order, the values rising with the state.
 TEST(Draw, EachValueTakesTheFloorOrCeilingOfItsShareOfStates) {
+    constexpr uint32_t states = 0x1000000;
     for (uint32_t count : {3u, 7u, 10u, 1001u}) {
-        // The first state of each value, where the draw steps up by one.
-        for (uint32_t value = 2; value <= count; ++value) {
-            uint32_t first = static_cast<uint32_t>((uint64_t{value - 1} * 0x1000000 + count - 1) / count);
-            EXPECT_EQ(random_generator::draw(count, first), value) << count;
-            EXPECT_EQ(random_generator::draw(count, first - 1), value - 1) << count;
+        std::vector<uint32_t> taken(count + 2, 0);
+        uint32_t previous = 1, out_of_order = 0;
+        for (uint32_t k = 0; k < states; ++k) {
+            uint32_t value = random_generator::draw(count, k);
+            if (value < previous || value > previous + 1) ++out_of_order;
+            previous = value;
+            ++taken[value <= count ? value : count + 1];
+        }
+        EXPECT_EQ(out_of_order, 0u) << count;
+        EXPECT_EQ(taken[0], 0u) << count;
+        EXPECT_EQ(taken[count + 1], 0u) << count;
+        for (uint32_t value = 1; value <= count; ++value) {
+            EXPECT_GE(taken[value], states / count) << count << " " << value;
+            EXPECT_LE(taken[value], (states + count - 1) / count) << count << " " << value;
         }
     }
 }

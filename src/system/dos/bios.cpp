@@ -1,8 +1,9 @@
-// The BIOS services of the seam: int 10h video, the BIOS data area and text video memory. Each
-// wrapper loads its function number inside the asm and only the registers its service reads. BP
-// is saved around every call: some BIOSes destroy it when the screen scrolls (06h, and 0Eh at the
-// bottom row) or the mode is set. The services answer only where the wrapper says; 03h also
-// zeroes AX on some BIOSes, and 1130h answers in ES:BP as well.
+// The BIOS services of the seam: int 10h video, the BIOS data area and text video memory. The
+// int 10h calls go through one form for each register shape. A form loads the function number
+// inside the asm and only the registers its service reads, and saves BP around the call: some
+// BIOSes destroy it when the screen scrolls (06h, and 0Eh at the bottom row) or the mode is set.
+// The services answer only where the form says; 03h also zeroes AX on some BIOSes, and 1130h
+// answers in ES:BP as well.
 #include "system/services.h"
 
 namespace dos {
@@ -16,73 +17,124 @@ inline T bios_data(uint16_t offset) {
     return value;
 }
 
-}  // namespace
+// The forms, named by what they load: ah the function alone, al the function and the argument in
+// AL, ax a function and subfunction; then b, c and d for BX, CX and DX as given. Each declares
+// what its services answer in or destroy, and no more: a wider form costs bytes at every call.
+// BX and DX alone take the function either way (video_bd).
+struct Registers {
+    uint16_t ax, bx, cx, dx;
+};
 
-VideoState video_state() {
-    uint16_t ax, bx;  // 0Fh: AL mode, AH columns, BH page
-    asm volatile("pushl %%ebp\n\tmovb $0x0F, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax), "=b"(bx));
-    return {static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8), static_cast<uint8_t>(bx >> 8)};
+// AX and BX back.
+template <uint8_t Function>
+[[gnu::always_inline]] inline Registers video_ah() {
+    Registers r;
+    asm volatile("pushl %%ebp\n\tmovb %2, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(r.ax), "=b"(r.bx) : "i"(Function));
+    return r;
 }
 
-uint8_t text_rows() {
-    uint16_t ax, bx = 0, cx, dx = 0;  // 1130h, BH=0: DL rows - 1, CX bytes a character, ES:BP the font
-    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw $0x1130, %%ax\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
-                 : "=a"(ax), "+b"(bx), "=c"(cx), "+d"(dx));
-    return dx & 0xFF ? static_cast<uint8_t>(dx + 1) : 0;  // DL unchanged where the BIOS does not answer
+// AX, CX and DX back.
+template <uint8_t Function>
+[[gnu::always_inline]] inline Registers video_ah_b(uint16_t bx) {
+    Registers r;
+    asm volatile("pushl %%ebp\n\tmovb %3, %%ah\n\tint $0x10\n\tpopl %%ebp"
+                 : "=a"(r.ax), "=c"(r.cx), "=d"(r.dx)
+                 : "i"(Function), "b"(bx));
+    return r;
 }
 
-void set_video_mode(uint8_t mode) {
-    uint16_t ax = mode;  // 00h: AL the mode; BX, CX, DX taken as changed, as some BIOSes do
+template <uint8_t Function>
+[[gnu::always_inline]] inline void video_ah_c(uint16_t cx) {
+    uint16_t ax;
+    asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax) : "i"(Function), "c"(cx) : "memory");
+}
+
+// BX and DX given: the function in AH; or a function and subfunction in the whole of AX, with CX
+// zeroed, the top left corner of a window.
+template <uint16_t Function>
+[[gnu::always_inline]] inline void video_bd(uint16_t bx, uint16_t dx) {
+    uint16_t ax;
+    if constexpr (Function <= 0xFF)
+        asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp"
+                     : "=a"(ax)
+                     : "i"(Function), "b"(bx), "d"(dx)
+                     : "memory");
+    else
+        asm volatile("pushl %%ebp\n\tmovw %1, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
+                     : "=a"(ax)
+                     : "i"(Function), "b"(bx), "d"(dx)
+                     : "cx", "memory");
+}
+
+template <uint8_t Function>
+[[gnu::always_inline]] inline void video_al(uint8_t al) {
+    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
     asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
 }
 
-void load_font(uint8_t font) {
-    uint16_t ax = static_cast<uint16_t>(0x1100 | font);  // 11h, BL=0: font block 0; it sets the mode again
-    asm volatile("pushl %%ebp\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
+template <uint8_t Function, uint8_t Bl>
+[[gnu::always_inline]] inline void video_al_bl(uint8_t al) {
+    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
+    if constexpr (Bl == 0)  // the shorter zeroing
+        asm volatile("pushl %%ebp\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
+    else
+        asm volatile("pushl %%ebp\n\tmovb %1, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "i"(Bl) : "bx", "cx", "dx", "memory");
 }
 
-void select_scan_lines(uint8_t lines) {
-    uint16_t ax = static_cast<uint16_t>(0x1200 | lines);  // 12h, BL=30h, AL=1 or 2: AL 12h where the BIOS has it
-    asm volatile("pushl %%ebp\n\tmovb $0x30, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "memory");
+template <uint8_t Function>
+[[gnu::always_inline]] inline void video_al_bx(uint8_t al, uint16_t bx) {
+    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(bx) : "memory");
 }
 
-void teletype(uint8_t c, uint8_t page, uint8_t colour) {
-    uint16_t ax = static_cast<uint16_t>(0x0E00 | c);  // 0Eh: AL the character, BH the page, BL the colour
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(static_cast<uint16_t>(page << 8 | colour)) : "memory");
+// AX whole (a function with a subfunction in AL), BX and DX. ES saved too: 1130h answers in ES:BP.
+template <uint16_t Function>
+[[gnu::always_inline]] inline Registers video_ax_bd(uint16_t bx, uint16_t dx) {
+    Registers r;
+    r.bx = bx;
+    r.dx = dx;
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw %4, %%ax\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
+                 : "=a"(r.ax), "+b"(r.bx), "=c"(r.cx), "+d"(r.dx)
+                 : "i"(Function));
+    return r;
 }
 
-void set_page(uint8_t page) {
-    uint16_t ax = static_cast<uint16_t>(0x0500 | page);  // 05h: AL the page
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"memory");
+}  // namespace
+
+VideoState video_state() {
+    Registers r = video_ah<0x0F>();  // AL mode, AH columns, BH page
+    return {static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8), static_cast<uint8_t>(r.bx >> 8)};
 }
+
+uint8_t text_rows() {
+    Registers r = video_ax_bd<0x1130>(0, 0);  // BH=0: DL rows - 1, CX bytes a character, ES:BP the font
+    return r.dx & 0xFF ? static_cast<uint8_t>(r.dx + 1) : 0;  // DL unchanged where the BIOS does not answer
+}
+
+void set_video_mode(uint8_t mode) { video_al<0x00>(mode); }
+
+void load_font(uint8_t font) { video_al_bl<0x11, 0x00>(font); }  // BL=0: font block 0; it sets the mode again
+
+void select_scan_lines(uint8_t lines) { video_al_bl<0x12, 0x30>(lines); }  // AL 12h where the BIOS has it
+
+void teletype(uint8_t c, uint8_t page, uint8_t colour) { video_al_bx<0x0E>(c, static_cast<uint16_t>(page << 8 | colour)); }
+
+void set_page(uint8_t page) { video_al<0x05>(page); }
 
 Cursor cursor(uint8_t page) {
-    uint16_t ax, cx, dx;  // 03h, BH the page: CX the shape, DH row, DL column
-    asm volatile("pushl %%ebp\n\tmovb $0x03, %%ah\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax), "=c"(cx), "=d"(dx)
-                 : "b"(static_cast<uint16_t>(page << 8)));
-    return {cx, static_cast<uint8_t>(dx >> 8), static_cast<uint8_t>(dx)};
+    Registers r = video_ah_b<0x03>(static_cast<uint16_t>(page << 8));  // CX the shape, DH row, DL column
+    return {r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
 }
 
-void set_cursor_shape(uint16_t shape) {
-    uint16_t ax;  // 01h: CH start line, CL end line
-    asm volatile("pushl %%ebp\n\tmovb $0x01, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax) : "c"(shape) : "memory");
-}
+void set_cursor_shape(uint16_t shape) { video_ah_c<0x01>(shape); }  // CH start line, CL end line
 
 void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    uint16_t ax;  // 02h: BH the page, DH row, DL column
-    asm volatile("pushl %%ebp\n\tmovb $0x02, %%ah\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax)
-                 : "b"(static_cast<uint16_t>(page << 8)), "d"(static_cast<uint16_t>(row << 8 | column))
-                 : "memory");
+    video_bd<0x02>(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
 }
 
 void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
-    uint16_t ax;  // 06h, AL=1: one row; BH the blank row's attribute, CX=0 the top left, DX the bottom right
-    asm volatile("pushl %%ebp\n\tmovw $0x0601, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax)
-                 : "b"(static_cast<uint16_t>(attribute << 8)), "d"(static_cast<uint16_t>(bottom_row << 8 | right_column))
-                 : "cx", "memory");
+    // AL=1: one row; BH the blank row's attribute, CX=0 the top left, DX the bottom right
+    video_bd<0x0601>(static_cast<uint16_t>(attribute << 8), static_cast<uint16_t>(bottom_row << 8 | right_column));
 }
 
 uint8_t equipment_byte() { return bios_data<uint8_t>(0x10); }
