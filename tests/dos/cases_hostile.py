@@ -13,9 +13,11 @@ from batch import ONE_SCREEN, dump, status
 from registry import case, table
 
 # The probe stands for the interpreter: for DIR it writes LISTING.DAT as RANDOM, any other
-# command (the copy) it only records, so hostile bytes never meet DOSBox's own COPY.
-PROBE = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN"]
-RUN = "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM"
+# command (the copy) it only records, so hostile bytes never meet the interpreter's own COPY.
+# COMSPEC names it for TAILRUN and QUORBEL alone: FreeCOM reads its message texts from the file
+# COMSPEC names, and SvarCOM reloads itself from it, so neither may find the probe there.
+PROBE = ["set PROBEDO=LN"]
+RUN = "WITHENV COMSPEC=C:\\PROBE.COM C:\\TAILRUN.COM C:\\TAIL.DAT C:\\QUORBEL.COM"
 # Every line a name: every run must copy it, whatever its draw.
 NAMES_32 = b"A.ANS\r\n" * 32
 RUNS = 5
@@ -40,7 +42,7 @@ def run_tail(tail: bytes, runs: int, listing: bytes = NAMES_32, redirect: bool =
     there) and PROBEN.LOG."""
     batch = list(PROBE)
     for run in range(runs):
-        to = f" > OUT{run}.TXT" if redirect else ""
+        to = f">OUT{run}.TXT" if redirect else ""
         batch += ["WAIT", "copy C:\\KEPT.DAT C:\\RANDOM > NUL", "cls", RUN + to,
                   status(f"RUN{run}"), dump(f"AFTER{run}"),
                   f"if exist C:\\RANDOM ren C:\\RANDOM LEFT{run}",
