@@ -6,10 +6,11 @@ from dataclasses import dataclass
 import cases_job
 import cases_report
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, status
+from batch import ONE_SCREEN, dump, status, with_comspec
 from registry import case, table
 
 # The probe stands for the interpreter: for DIR it writes LISTING.DAT as RANDOM, any other
@@ -55,9 +56,10 @@ def commands_of(result, run: int) -> list:
     return [r.tail_text for r in probe_log.parse(result.files.get(f"PROBE{run}.LOG", b""))]
 
 
-def check_job_runs(result, runs: int, job: Job) -> None:
+def check_job_runs(result, runs: int, job: Job, listing_output: bytes = b"") -> None:
     """Each run listed JOB.source and copied one of JOB.names, status 0; with no names, or a
-    listing command too long to run, it ended after the listing (or before it) with status 1."""
+    listing command too long to run, it ended after the listing (or before it) with status 1.
+    LISTING_OUTPUT: what the listing command wrote to standard output."""
     listing = b"/C DIR " + job.source + b"\\*.* /b>random"
     prefix, suffix = b"/C copy " + job.source + b"\\", b" " + job.output
     copies = job.listed and bool(job.names)
@@ -67,7 +69,8 @@ def check_job_runs(result, runs: int, job: Job) -> None:
         commands, got = commands_of(result, run), result.files.get(f"OUT{run}.TXT")
         if not copies:
             checks.equal(commands, [listing] if job.listed else [], f"run {run}: commands")
-            checks.equal(got, t.BANNER_LINES, f"run {run} that copied nothing: its output")
+            checks.equal(got, t.BANNER_LINES + (listing_output if job.listed else b""),
+                         f"run {run} that copied nothing: its output")
             continue
         checks.equal((len(commands), commands[0]), (2, listing), f"run {run}: commands")
         copy = commands[1]
@@ -75,7 +78,7 @@ def check_job_runs(result, runs: int, job: Job) -> None:
                     f"run {run}: copy command {copy!r} is not {prefix!r} NAME {suffix!r}")
         name = copy[len(prefix):len(copy) - len(suffix)]
         checks.true(name in job.names, f"run {run} copied {name!r}, none of {set(job.names)}")
-        checks.equal(got, t.BANNER_LINES + t.line() + t.line(t.plain(
+        checks.equal(got, t.BANNER_LINES + listing_output + t.line() + t.line(t.plain(
             t.confirmation(job.source, name, job.output))), f"run {run}: its output")
 
 
@@ -164,8 +167,8 @@ def check_bytes_on_screen():
                          f"run {run}, row {row}\n{screen.show()}")
 
 
-# A source folder whose names hold bytes 128 to 255, listed by DOSBox's own DIR. DOSBox takes
-# host names byte for byte and upper-cases only a to z; its COPY refuses such names
+# A source folder whose names hold bytes 128 to 255, listed by the interpreter's own DIR. DOSBox
+# takes host names byte for byte and upper-cases only a to z; its COPY refuses such names
 # ("Illegal Path."), so the probe records the copy without running it.
 HIGH_NAMES = {b"\x82t\x82.ans": b"\x82T\x82.ANS", b"\xe1\x9a.ans": b"\xe1\x9a.ANS",
               b"na\xefve.txt": b"NA\xefVE.TXT", b"\xff\xfe": b"\xff\xfe"}
@@ -176,14 +179,15 @@ HIGH_RUNS = 8  # each a tick apart, so that the picks differ
 def check_high_names():
     files = {"HIGH/" + host.decode("utf-8", "surrogateescape"): b"screen " + host
              for host in HIGH_NAMES}
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=N"]
+    batch = ["set PROBEDO=N"]
     for run in range(HIGH_RUNS):
-        batch += ["WAIT", "QUORBEL C:\\HIGH OUT.ANS > OUT{}.TXT".format(run),
+        batch += ["WAIT", with_comspec("C:\\PROBE.COM", "C:\\HIGH OUT.ANS", f"OUT{run}.TXT"),
                   status(f"RUN{run}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
     result = rig.run(rig.Scenario(batch=batch, files=files))
     checks.no_listing_left(result)
     check_job_runs(result, HIGH_RUNS, Job(b"C:\\HIGH", b"OUT.ANS",
-                                     names=frozenset(HIGH_NAMES.values())))
+                                          names=frozenset(HIGH_NAMES.values())),
+                   listing_output=interpreters.command_output(b""))
 
 
 B_NAMES = b"B.ANS\r\n" * 200  # what a reader that missed the end mark would mostly pick
