@@ -226,7 +226,10 @@ def check_listing(listing, lines, picks=None):
 # (0:), so they wait there through every line it prints; DOSBox never calls int 23h, so only
 # the key itself can be seen, and it must still be waiting afterwards. A letter goes first:
 # DOSBox drops a Ctrl-Break word (0000h) from the head of the buffer whenever it is asked for
-# the console's device information, which the program asks at start for standard input.
+# the console's device information, which the program asks at start for standard input; and a
+# real kernel takes a Ctrl-C at the head of the buffer for itself at its next call that looks
+# for one (FreeDOS even around a program that makes no call: its batch file then asks whether
+# to end).
 CTRL_C, CTRL_BREAK, ENTER, LETTER = "2E03", "0000", "1C0D", "2D78"
 TYPED = {
     "ctrl_c_no_arguments": dict(tail="", keys=[CTRL_C]),
@@ -242,7 +245,7 @@ def check_typed(tail, keys):
     feed = ",".join(f"0:{key}" for key in keys)
     run = f"KEYFEED {feed} C:\\QUORBEL.COM {tail}".rstrip()
     result = rig.run(rig.Scenario(batch=[
-        run + " > C:\\OUT.TXT", status("FILE"), dump("FILE"),
+        run + ">C:\\OUT.TXT", status("FILE"), dump("FILE"),
         "cls", dump("BEFORE"), run, status("CONSOLE"), dump("AFTER")], files={"RANDOM": KEPT}))
     expected = {"": t.BANNER_LINES, "?": t.USAGE_ROAD}.get(tail, t.NO_OUTPUT_ROAD)
     checks.output(result, "OUT.TXT", expected)
@@ -262,16 +265,25 @@ def check_typed(tail, keys):
 
 @case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
 def check_typed_job():
-    """The job with both keys waiting: listing, copy and confirmation as without them."""
+    """The job with both keys waiting: listing, copy and confirmation as without them, and the
+    keys still waiting after it."""
+    keys = ",".join(f"0:{key}" for key in (LETTER, CTRL_C, CTRL_BREAK))
     result = rig.run(rig.Scenario(batch=[
-        f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
-        dump("AFTER")], files=ONE_SCREEN))
+        f"KEYFEED {keys} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"), dump("AFTER")],
+        files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
-    checks.rows(result.screens["AFTER"], {
-        1: (t.BANNER.decode(), t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
-        6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)})
+    # Below the banner: what the listing and the copy command wrote, an empty row, the
+    # confirmation.
+    commands = (interpreters.command_output(b"") + interpreters.command_output(
+        interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS"))).decode().split("\r\n")[:-1]
+    confirmation = ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)
+    after = result.screens["AFTER"]
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR),
+                        **{3 + n: text for n, text in enumerate(commands)},
+                        4 + len(commands): confirmation})
+    checks.equal(after.keys_waiting, 3, "keys after the job")
 
 
 # The key prompt after a failure report (RANDOM on a CD-ROM cannot be deleted): keys typed
