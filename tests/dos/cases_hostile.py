@@ -287,10 +287,12 @@ def check_typed_job():
 
 
 # The key prompt after a failure report (RANDOM on a CD-ROM cannot be deleted): keys typed
-# before it are discarded, the first key after it ends the wait, and the rest are dropped.
+# before it are discarded, the first key after it ends the wait, and the rest are dropped. A
+# Ctrl-C typed ahead waits behind a letter on a real kernel, which would take it at the head of
+# the buffer for itself before the program starts.
+AHEAD = f"0:{LETTER}," if rig.real() else ""
 KEY_PROMPT = {
-    "ctrl_break_ends_the_wait": dict(keys=f"+1:{CTRL_BREAK}"),
-    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_C},+1:{ENTER}"),
+    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"{AHEAD}0:{CTRL_C},+1:{ENTER}"),
     "ctrl_break_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_BREAK},+1:{ENTER}"),
     "second_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_C}"),
     "ctrl_break_after_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_BREAK}"),
@@ -300,3 +302,25 @@ KEY_PROMPT = {
 @table("hostile.key_prompt", KEY_PROMPT)
 def check_key_prompt(keys):
     cases_report.check_key_prompt(keys)
+
+
+# FreeDOS itself echoes a Ctrl-Break pressed while it waits for a key, whichever call waits:
+# "^C" and a line end, after the prompt.
+BREAK_ECHO = "^C" if rig.system() == "freedos" else ""
+
+
+@case("hostile.key_prompt.ctrl_break_ends_the_wait")
+def check_break_at_key_prompt():
+    """Ctrl-Break pressed (KEYFEED !) at the key prompt ends the wait as any key does, and
+    leaves nothing waiting."""
+    result = cases_report.on_cd_rom([dump("BEFORE"), "C:\\KEYFEED +1:! C:\\QUORBEL.COM",
+                                     status("RUN"), dump("AFTER")])
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    checks.true(cases_report.REPORT.fullmatch(after.text(4).encode()),
+                f"row 4 holds no report\n{after.show()}")
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: (after.text(4), 0x07),
+                        6: (t.KEY_PROMPT.decode() + BREAK_ECHO, 0x07)})
+    checks.cursor(after, (7, 0), result.screens["BEFORE"].cursor_shape)
+    checks.equal((after.keys_waiting, after.input_waiting), (0, False),
+                 "keys left waiting after the program")
