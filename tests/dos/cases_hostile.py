@@ -304,8 +304,8 @@ def check_key_prompt(keys):
     cases_report.check_key_prompt(keys)
 
 
-# FreeDOS itself echoes a Ctrl-Break pressed while it waits for a key, whichever call waits:
-# "^C" and a line end, after the prompt.
+# FreeDOS itself echoes a Ctrl-Break pressed while the program waits for its key (0Ch with
+# 07h, which reads no Ctrl-C as a break): "^C", after the prompt.
 BREAK_ECHO = "^C" if rig.system() == "freedos" else ""
 
 
