@@ -31,6 +31,7 @@ void check_open(uint16_t number) {
 
 __attribute__((noinline)) void refill() {
     dos::Result r = dos::read(dos_handle, buffer, buffer_size);
+    fail_on_critical_error();
     if (r.failed) trap::fail_step(read_failure());
     valid = r.value;
     position = 0;
@@ -119,12 +120,11 @@ uint32_t pass_over(uint32_t limit) {
 }
 
 Failure open_failure(uint16_t error) {
-    Failure refusal = error == 3   ? Failure::path_not_found
-                      : error == 4 ? Failure::too_many_files
-                      : error != 5 ? Failure::file_not_found
-                      : sharing_conflict() ? Failure::permission_denied
-                                           : Failure::path_file_access_error;
-    return critical_or(refusal);
+    return error == 3   ? Failure::path_not_found
+           : error == 4 ? Failure::too_many_files
+           : error != 5 ? Failure::file_not_found
+           : sharing_conflict() ? Failure::permission_denied
+                                : Failure::path_file_access_error;
 }
 
 }  // namespace
@@ -137,12 +137,15 @@ __attribute__((noinline)) void open(uint16_t number, const char* name) {
         if (*p == '*' || *p == '?') trap::fail_step(Failure::bad_file_name);
     if (open_number != 0) trap::fail_step(Failure::out_of_memory);  // no second buffer
     dos::Result r = dos::open_read(path);
+    if (!r.failed) {
+        open_number = number;
+        dos_handle = r.value;
+        more_data = true;
+        valid = position = 0;
+        buffer[0] = nul;  // the sentinel: nothing valid yet
+    }
+    fail_on_critical_error();  // a file opened all the same stays for the clean-up to close
     if (r.failed) trap::fail_step(open_failure(r.value));
-    open_number = number;
-    dos_handle = r.value;
-    more_data = true;
-    valid = position = 0;
-    buffer[0] = nul;  // the sentinel: nothing valid yet
 }
 
 __attribute__((noinline)) uint32_t count_lines(uint16_t number) {
@@ -159,7 +162,9 @@ __attribute__((noinline)) void read_lines(uint16_t number, uint32_t count, Line&
 __attribute__((noinline)) void close(uint16_t number) {
     if (open_number != number || number == 0) return;
     open_number = 0;  // released even when DOS refuses
-    if (dos::close(dos_handle).failed) trap::fail_step(read_failure());
+    dos::Result r = dos::close(dos_handle);
+    fail_on_critical_error();
+    if (r.failed) trap::fail_step(read_failure());
 }
 
 void release_all() {

@@ -33,30 +33,34 @@ void print_empty() { console::print_line("", 0); }
     dos::end_program(exit_status);
 }
 
-// Hidden, system, volume label, directory: a "random" with any of these is left alone.
-constexpr uint8_t not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
+// Hidden, system, volume label, directory: a "random" with any of these is left alone. Read-only
+// is ordinary to the clean-up, which tries to delete it.
+constexpr uint16_t read_only = 0x01, not_ordinary = 0x02 | 0x04 | 0x08 | 0x10;
+constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
 
-// An ordinary file "random" in the current directory; finding none is no failure.
-__attribute__((noinline)) bool random_file_found(const char* path) {
-    TRANSIENT static dos::FindData found;
-    if (!dos::find_first(path, 0, &found).failed) return (found.attribute & not_ordinary) == 0;
-    Failure failure;
-    if (critical_failure(failure)) trap::fail_step(failure);
-    return false;
+// The attribute byte of the entry "random" in the current directory that a search with these
+// attributes finds, or nothing_found; finding none is no failure. The find data is on the stack:
+// the clean-up may run after a refused take-back, with the transient buffers beyond the block.
+__attribute__((noinline)) uint16_t random_entry(const char* path, uint16_t search) {
+    dos::FindData found;
+    dos::Result r = dos::find_first(path, search, &found);
+    fail_on_critical_error();
+    return r.failed ? nothing_found : found.attribute;
 }
 
 // The listing file deleted; it may not be open in the program.
 __attribute__((noinline)) void delete_random(const char* path) {
     if (listing::any_open()) trap::fail_step(Failure::file_already_open);
     dos::Result r = dos::remove(path);
-    if (r.failed) trap::fail_step(critical_or(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found));
+    fail_on_critical_error();
+    if (r.failed) trap::fail_step(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found);
 }
 
 [[noreturn]] void clean_up() {
     listing::close(2);
     listing::close(1);
     const char* path = full_path("random");
-    if (random_file_found(path)) delete_random(path);
+    if (!(random_entry(path, 0) & (not_ordinary | nothing_found))) delete_random(path);
     end_ordinary();
 }
 
@@ -86,6 +90,9 @@ void main_sequence() {
             exit_status = 0;
             end_ordinary();
         } else if (split_command_tail(tail, source, output)) {
+            // A "random" that is no ordinary file cannot be replaced by the listing command, and
+            // would be read as the listing on every run: the job does not start, and it stays.
+            if (random_entry(full_path("random"), not_ordinary) & (read_only | not_ordinary)) end_ordinary();
             if (run_job(source, output)) exit_status = 0;
         } else {
             print(no_output);

@@ -104,21 +104,18 @@ void put_char(uint8_t c) {
 // redirection) is taken where it was met and dropped, so that no later step finds it.
 void write_out(const char* bytes, uint16_t count) {
     dos::write_stdout(bytes, count);
-    critical_or(Failure::device_fault);  // taken, and its failure dropped
+    take_critical_error(nullptr);  // taken, and its failure dropped
 }
 
 // The console's own mode, rows and page, after a command changed them; the screen is cleared. The
-// rows come from the font: 8x14 gives 28 rows in 400 lines, 8x8 gives 50 there, and 43 in 350 lines
-// (an EGA has only those; a VGA must be told before the mode is set).
+// rows come from the scan lines and the font: 8x14 gives 28 rows in 400 lines, 8x8 gives 50 there,
+// and 43 in 350 lines. A VGA keeps the lines a command chose for its next mode set, so they are
+// chosen again first (an EGA has 350 alone and takes no choice).
 void set_up_display() {
+    dos::select_scan_lines(display.rows == 43 ? dos::lines_350 : dos::lines_400);
     dos::set_video_mode(display.mode);
     if (rows_now() != display.rows) dos::load_font(dos::font_8x14);
     if (rows_now() != display.rows) dos::load_font(dos::font_8x8);
-    if (rows_now() != display.rows) {
-        dos::select_350_lines();
-        dos::set_video_mode(display.mode);
-        dos::load_font(dos::font_8x8);
-    }
     display.rows = rows_now();  // a layout no font gives back: the console follows the BIOS
     dos::set_page(display.page);
     display.page_start = dos::page_offset();

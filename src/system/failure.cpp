@@ -1,10 +1,10 @@
 // The failure texts.
 #include "system/failure.h"
 
-namespace {
-
-// One after another, in the order of the failures, each ended by a zero.
-constexpr char texts[] =
+// One after another, in the order of the failures, each ended by a zero. The start-up code
+// prints "Out of memory" from here too (start.S), early in the file, where no stack that a
+// kernel sets at the top of a block that only just holds the file can reach it.
+extern "C" [[gnu::used]] constexpr char failure_texts[] =
     "Illegal function call\0"
     "Out of memory\0"
     "Out of string space\0"
@@ -25,17 +25,28 @@ constexpr char texts[] =
     "DOS memory-arena error\0"
     "Far heap corrupt";
 
+namespace {
+
 constexpr int text_count() {
     int zeros = 0;
-    for (char c : texts) zeros += c == 0;
+    for (char c : failure_texts) zeros += c == 0;
     return zeros;  // the last text's zero is the array's own
 }
 static_assert(text_count() == static_cast<int>(Failure::far_heap_corrupt) + 1, "a text for every failure");
 
+constexpr int offset_of(Failure f) {
+    int at = 0;
+    for (int n = static_cast<int>(f); n > 0; --n)
+        while (failure_texts[at++]) {
+        }
+    return at;
+}
+static_assert(offset_of(Failure::out_of_memory) == 22, "start.S prints the text at failure_texts + 22");
+
 }  // namespace
 
 const char* failure_text(Failure f) {
-    const char* text = texts;
+    const char* text = failure_texts;
     for (uint8_t n = static_cast<uint8_t>(f); n > 0; --n)
         while (*text++) {
         }

@@ -2,6 +2,7 @@
 #include "system/file_failure.h"
 
 #include "system/services.h"
+#include "system/trap.h"
 
 namespace {
 
@@ -30,26 +31,19 @@ Failure failure_of_critical(uint8_t code) {
 
 }  // namespace
 
-bool critical_failure(Failure& failure) {
+void take_critical_error(const void* step_call) {
     uint16_t critical = dos::take_critical_error();
-    if (critical == dos::no_critical_error) return false;
+    if (critical == dos::no_critical_error) return;
     uint8_t code = static_cast<uint8_t>(critical);
-    failure = failure_of_critical(code);
+    Failure failure = failure_of_critical(code);
     if (code == write_protected) {
         dos::disk_reset();
         dos::take_critical_error();  // one met during the reset is ignored
     }
-    return true;
-}
-
-Failure critical_or(Failure otherwise) {
-    Failure failure;
-    return critical_failure(failure) ? failure : otherwise;
+    if (step_call) trap::fail(failure, step_call);
 }
 
 // Asked right after the refused service: any later DOS call may change the extended error.
 bool sharing_conflict() { return has_extended_error() && conflict(dos::extended_error()); }
 
-Failure read_failure() {
-    return critical_or(sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error);
-}
+Failure read_failure() { return sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error; }

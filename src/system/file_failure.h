@@ -3,12 +3,15 @@
 #pragma once
 #include "system/failure.h"
 
-// The failure of a critical error the int 24h handler met, if there was one; after a
-// write-protected disk the disk buffers are reset first.
-bool critical_failure(Failure& failure);
+// Takes the critical error the int 24h handler recorded, if there is one: after a write-protected
+// disk the disk buffers are reset first. Its failure then fails the step whose call returns to
+// step_call, or is dropped when step_call is null.
+void take_critical_error(const void* step_call);
 
-// The failure of a critical error met, if there was one; else the one given.
-Failure critical_or(Failure otherwise);
+// After every file or directory service: a critical error met on the way fails the step, whatever
+// the service returned. The handler answers the kernel Fail or Ignore, and a kernel may retry a
+// failed call and then report success, so only the record tells.
+[[gnu::always_inline]] inline void fail_on_critical_error() { take_critical_error(__builtin_return_address(0)); }
 
 // DOS 3 and later: the extended error names a sharing or lock violation.
 bool sharing_conflict();

@@ -13,16 +13,19 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c
 }  // namespace
 
 __attribute__((noinline)) const char* full_path(const char* name) {
-    TRANSIENT static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];  // drive, directory, the 8.3 name
+    // Drive, directory, the 8.3 name. Not a transient buffer: the clean-up forms the path after a
+    // take-back that DOS may have refused, when those lie beyond the block.
+    AFTER_START static char path[3 + 64 + 1 + 8 + 1 + 3 + 1];
     uint8_t drive = dos::current_drive();
     bool present = dos::drive_present(static_cast<uint8_t>(drive + 1));
-    Failure failure = Failure::device_unavailable;
-    if (critical_failure(failure) || !present) trap::fail_step(failure);
+    fail_on_critical_error();
+    if (!present) trap::fail_step(Failure::device_unavailable);
     path[0] = static_cast<char>('A' + drive);
     path[1] = ':';
     path[2] = '\\';
-    if (dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3).failed)
-        trap::fail_step(critical_or(Failure::device_unavailable));
+    dos::Result r = dos::current_directory(static_cast<uint8_t>(drive + 1), path + 3);
+    fail_on_critical_error();
+    if (r.failed) trap::fail_step(Failure::device_unavailable);
     char* end = path + 3;
     while (*end) ++end;
     if (end != path + 3) *end++ = '\\';

@@ -14,5 +14,6 @@
 #define EXEC_PARAMETERS [[gnu::section("after_start_exec")]]
 
 // Buffers that hold nothing while a command line runs: behind the stack, given back to DOS for
-// that time.
+// that time. DOS may refuse them back afterwards (a resident program above the block); the clean-up
+// then runs without them, so nothing it uses lies here.
 #define TRANSIENT [[gnu::section("transient")]]

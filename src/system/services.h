@@ -88,11 +88,13 @@ void disk_reset();                         // 0Dh
 [[noreturn]] void end_program(uint8_t status);  // 4Ch
 
 // The critical error the program's int 24h handler met since the last call: DI's error code in the
-// low byte, AH in the high byte; no_critical_error when there was none. The handler never returns
-// into the service: the service comes back with carry set and error 53h.
+// low byte, AH in the high byte; no_critical_error when there was none. The handler answers the
+// kernel Fail where it may, else Ignore, and the service returns whatever the kernel makes of that
+// (a kernel may retry and report success); only where neither is allowed (DOS 2) does it leave
+// the service, which then comes back with carry set and error 53h.
 uint16_t take_critical_error();
-// What 59h answered right after the last critical error, before anything could change it (DOS 3
-// and later; meaningless on DOS 2).
+// What 59h answered inside the handler for the last critical error, before the kernel went on
+// (DOS 3 and later; meaningless on DOS 2).
 uint16_t critical_extended_error();
 
 // BIOS video and data area.
@@ -101,7 +103,8 @@ uint8_t text_rows();                       // 10h 1130h: DL + 1; 0 when the BIOS
 void set_video_mode(uint8_t mode);         // 10h 00h
 inline constexpr uint8_t font_8x14 = 0x11, font_8x8 = 0x12;
 void load_font(uint8_t font);              // 10h 11h with AL the font, BL=0: the rows follow it
-void select_350_lines();                   // 10h 12h BL=30h AL=1: a VGA's next mode set in 350 lines
+inline constexpr uint8_t lines_350 = 1, lines_400 = 2;
+void select_scan_lines(uint8_t lines);     // 10h 12h BL=30h, AL lines: a VGA's next text mode set
 void teletype(uint8_t c, uint8_t page, uint8_t colour);  // 10h 0Eh: colour for graphics modes
 void set_page(uint8_t page);               // 10h 05h
 Cursor cursor(uint8_t page);               // 10h 03h

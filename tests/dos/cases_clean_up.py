@@ -1,12 +1,15 @@
 """The clean-up and the name "random": a file goes, a directory stays, the usage road keeps it;
-a deletion that DOS refuses once is caught, a second refusal is reported."""
+a deletion that DOS refuses once is caught, a second refusal is reported; on the job road a
+"random" that is no ordinary file stops the job before it starts."""
 
 import re
 
 import checks
+import fat_image
+import probe_log
 import rig
 import program_texts as t
-from batch import ONE_SCREEN, quorbel, status
+from batch import ONE_SCREEN, quorbel, status, with_comspec
 from registry import table
 
 KEPT = b"not a listing\r\n"
@@ -69,3 +72,52 @@ def check_refused(tail, code, count, output=None, exit_status=255, report=None):
     checks.equal(result.files.get("RANDOM"), KEPT if report else None, "the file RANDOM")
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"] if tail else None,
                  "OUT.ANS")
+
+
+IMAGE = "D.IMG"
+
+# On the job road a "random" that is no ordinary file, which the listing command could not
+# replace and the program would read as the listing on every run, stops the job before any
+# command: the interpreter stand-in records nothing. A real kernel's ATTRIB sets the attributes
+# on C:; in DOSBox hidden, system and read-only files stand on a FAT image (a mounted folder has
+# no such attributes there), and the label on C: itself.
+NOT_A_LISTING = {
+    "hidden_file": dict(attributes="+h", letters="AH"),
+    "system_file": dict(attributes="+s", letters="AS"),
+    "read_only_file": dict(attributes="+r", letters="AR"),
+    "directory": dict(kind="directory"),
+    "volume_label": dict(kind="label"),
+}
+
+
+@table("clean_up.random_that_is_no_listing", NOT_A_LISTING)
+def check_not_a_listing(attributes=None, letters=None, kind="file"):
+    job = [with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS", redirect="C:\\OUT.TXT"), status("RUN")]
+    scenario = rig.Scenario(batch=job, files=dict(ONE_SCREEN))
+    on_image = kind == "file" and not rig.real()
+    if on_image:  # the job in D:'s root
+        scenario.files[IMAGE] = fat_image.make({"RANDOM": KEPT}, {"RANDOM": attributes})
+        scenario.batch[0:0] = [f"imgmount d C:\\{IMAGE} -t floppy", "d:"]
+    elif kind == "file":
+        scenario.files["RANDOM"] = KEPT
+        scenario.batch[0:0] = [f"attrib {attributes} C:\\RANDOM>NUL"]
+    elif kind == "directory":
+        scenario.files["RANDOM/INSIDE.TXT"] = KEPT
+    elif rig.real():
+        scenario.label = "RANDOM"
+    else:
+        scenario.autoexec = ["mount -u c", "mount c {c} -label RANDOM"]
+    result = rig.run(scenario)
+    checks.status(result, "RUN", 1)
+    checks.output(result, "OUT.TXT", t.BANNER_LINES)
+    checks.equal([r.tail_text for r in probe_log.records_of(result)], [], "commands run")
+    if on_image:
+        checks.equal(fat_image.entry(result.files[IMAGE], "RANDOM"), (letters, KEPT),
+                     "attributes and bytes of RANDOM on the image")
+        checks.equal(fat_image.entry(result.files[IMAGE], "OUT.ANS"), None, "OUT.ANS on the image")
+    elif kind == "file":
+        checks.equal((result.attributes.get("RANDOM"), result.files.get("RANDOM")),
+                     ("".join(sorted(letters)), KEPT), "attributes and bytes of RANDOM")
+    elif kind == "directory":
+        checks.equal(result.files.get("RANDOM/INSIDE.TXT"), KEPT, "the file in the directory RANDOM")
+    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")

@@ -1,16 +1,27 @@
 """The program's lines on the text screen: colours, rows, scrolling, cursor position and shape."""
 
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, nested_folder, quorbel, status
+from batch import ONE_SCREEN, dump, nested_folder, quorbel, status, with_comspec
 from registry import case, table
 
 BANNER = t.BANNER.decode()
 USAGE = t.USAGE.decode()
-COPIED = {3: " A.ANS", 4: "   1 File(s) copied."}
 CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
+FIRST = 3  # the row the commands start on, below the banner's lines
+
+
+def job_rows(output: str = "OUT.ANS"):
+    """The rows from FIRST that the interpreter's lines take in a job, and the row of the
+    confirmation line, one empty row below them."""
+    rows = interpreters.job_rows("C:\\SCR", "A.ANS", output)
+    return dict(enumerate(rows, start=FIRST)), FIRST + len(rows) + 1
+
+
+COPIED, CONFIRMATION_ROW = job_rows()
 
 
 def run_on_screen(batch, files=ONE_SCREEN, **options):
@@ -35,7 +46,8 @@ SCREENS = {
                            cursor=(4, 0), exit_status=1),
     "job": dict(tail="C:\\SCR OUT.ANS",
                 rows={1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                      6: (CONFIRMATION, t.CONFIRMATION_COLOUR)}, cursor=(7, 0), exit_status=0),
+                      CONFIRMATION_ROW: (CONFIRMATION, t.CONFIRMATION_COLOUR)},
+                cursor=(CONFIRMATION_ROW + 1, 0), exit_status=0),
 }
 
 
@@ -51,15 +63,16 @@ def check_screen(tail, rows, cursor, exit_status):
 
 LONG_LINES = {
     # Exactly one row: the line end adds no empty row.
-    "of_80_characters_fills_one_row": dict(length=80, cursor=(7, 0)),
+    "of_80_characters_fills_one_row": dict(length=80, rows=1),
     # Longer than a row: it goes on at column 1 of the next row.
-    "of_90_characters_goes_on_on_the_next_row": dict(length=90, cursor=(8, 0)),
+    "of_90_characters_goes_on_on_the_next_row": dict(length=90, rows=2),
 }
 
 
 @table("console.line", LONG_LINES)
-def check_long_line(length, cursor):
-    """The confirmation line made long by the output name, a path of folders."""
+def check_long_line(length, rows):
+    """The confirmation line made long by the output name, a path of folders; ROWS: the rows
+    it takes, the cursor below them."""
     folder = nested_folder(length - len("Copy C:\\SCR\\A.ANS \\OUT.ANS"))
     output = folder + "\\OUT.ANS"
     line = f"Copy C:\\SCR\\A.ANS {output}"
@@ -68,24 +81,30 @@ def check_long_line(length, cursor):
     checks.status(result, "RUN", 0)
     checks.equal(result.files.get(output[3:].replace("\\", "/")), ONE_SCREEN["SCR/A.ANS"],
                  "the copy")
-    rows = {1: (BANNER, t.BANNER_COLOUR), **COPIED}
-    for row, start in enumerate(range(0, length, 80), start=6):
-        rows[row] = (line[start:start + 80], t.CONFIRMATION_COLOUR)
-    checks.rows(result.screens["AFTER"], rows)
-    check_cursor_put_back(result, cursor)
+    copied, confirmation_row = job_rows(output)
+    expected = {1: (BANNER, t.BANNER_COLOUR), **copied}
+    for row, start in enumerate(range(0, length, 80), start=confirmation_row):
+        expected[row] = (line[start:start + 80], t.CONFIRMATION_COLOUR)
+    checks.rows(result.screens["AFTER"], expected)
+    check_cursor_put_back(result, (confirmation_row + rows, 0))
 
 
 @case("console.interpreter_leaving_the_last_row")
 def check_interpreter_on_last_row():
-    """COPY's last line ends on the last row; the text area scrolls before the empty line."""
+    """The interpreter's last line ends on the last row; the text area scrolls before the
+    empty line."""
     fill = [f"echo R{row:02}" for row in range(20)]
     result = run_on_screen([*fill, quorbel("C:\\SCR OUT.ANS")])
     checks.status(result, "RUN", 0)
-    # COPY scrolls the whole screen once; the program then scrolls the text area three times.
-    expected = {row: f"R{row + 4:02}" for row in range(16)}
-    expected.update({17: (BANNER, t.BANNER_COLOUR), 19: COPIED[3], 20: COPIED[4],
-                     22: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
-    checks.rows(result.screens["AFTER"], expected)
+    # DOS scrolls the whole screen at each line end on the last row; the program then finds
+    # its cursor there and scrolls the text area (rows 0 to 23) three times. Either way the
+    # lines move up together: rows 0 to 22 show the last 23 lines, the last row is blank.
+    lines = [(f"R{row:02}", None) for row in range(20)]
+    lines += [("", None), (BANNER, t.BANNER_COLOUR), ("", None)]
+    lines += [(text, None) for text in job_rows()[0].values()]
+    lines += [("", None), (CONFIRMATION, t.CONFIRMATION_COLOUR)]
+    checks.true(len(lines) > 24, "the interpreter's lines reach the last row")
+    checks.rows(result.screens["AFTER"], dict(enumerate(lines[-23:])))
     check_cursor_put_back(result, (23, 0))
 
 
@@ -118,7 +137,7 @@ def check_null_device():
 
 SHAPES = {
     "no_arguments": dict(tail="", cursor=(3, 0)),
-    "job": dict(tail="C:\\SCR OUT.ANS", cursor=(7, 0)),
+    "job": dict(tail="C:\\SCR OUT.ANS", cursor=(CONFIRMATION_ROW + 1, 0)),
     # Nothing is written on the screen, but each command was shown a cursor of its own.
     "job_redirected": dict(tail="C:\\SCR OUT.ANS", redirect="OUT.TXT", cursor=(0, 0)),
 }
@@ -131,26 +150,31 @@ def check_shape(tail, cursor, redirect=None):
     checks.cursor(result.screens["AFTER"], cursor, (0, 7))
 
 
+# QEMU's display is a VGA: the other adapters are DOSBox's machines alone.
 MACHINES = {
-    "cga": dict(machine="cga", mode=3, shape=(7, 7)),
-    "ega": dict(machine="ega", mode=3, shape=(7, 7)),
+    "cga": dict(machine="cga", mode=3, shape=(7, 7), dosbox_only="machine"),
+    "ega": dict(machine="ega", mode=3, shape=(7, 7), dosbox_only="machine"),
     "vga": dict(machine="vgaonly", mode=3, shape=(7, 7)),
-    "hercules_monochrome": dict(machine="hercules", mode=7, shape=(12, 12)),
+    "hercules_monochrome": dict(machine="hercules", mode=7, shape=(12, 12),
+                                dosbox_only="machine"),
 }
 
 
 @table("console.machine", MACHINES)
 def check_machine(machine, mode, shape):
     """The job on other display adapters: colours, rows, and the cursor a command is given."""
-    result = run_on_screen(["set COMSPEC=C:\\PROBE.COM", quorbel("C:\\SCR OUT.ANS")],
+    result = run_on_screen([with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS")],
                            machine=machine)
     checks.status(result, "RUN", 0)
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (mode, 80, 25),
                  "video mode, columns, rows")
     checks.rows(after, {1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                        6: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
-    check_cursor_put_back(result, (7, 0))
+                        CONFIRMATION_ROW: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
+    check_cursor_put_back(result, (CONFIRMATION_ROW + 1, 0))
+    # The copy command starts below what the listing command left on the screen.
+    listing = len(interpreters.screen_rows(interpreters.command_output(b"")))
     records = probe_log.records_of(result)
-    checks.equal([(r.cursor, r.cursor_shape) for r in records], [((3, 0), shape)] * 2,
+    checks.equal([(r.cursor, r.cursor_shape) for r in records],
+                 [((FIRST, 0), shape), ((FIRST + listing, 0), shape)],
                  "cursor position and shape while the listing and the copy command run")

@@ -2,43 +2,58 @@
 count; and the cursor a command is given in mode 7, after the height of the character cell."""
 
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, quorbel, status
+from batch import ONE_SCREEN, status, with_comspec
 from registry import table
 
 CONFIRMATION = "Copy C:\\SCR\\A.ANS OUT.ANS"
+# The interpreter's rows of the job, from row 3, and the empty row after them.
+CONFIRMATION_ROW = 3 + len(interpreters.job_rows("C:\\SCR", "A.ANS", "OUT.ANS")) + 1
+# The rows the listing command leaves: where the copy command finds the cursor.
+LISTING_ROWS = len(interpreters.screen_rows(interpreters.command_output(b"")))
 
 
 def job_from(setup: str, actions: str, machine: str):
     """The job through the probe, on a display that SETUP (a TEXTMODE line, which clears the
     screen) made, with the probe doing ACTIONS after each command; the screen is dumped with
     its rows from the BIOS data, which DOSBox's EGA keeps right where 1130h does not."""
-    run = [setup, "SCRDUMP C:\\BEFORE.SCR B", quorbel("C:\\SCR OUT.ANS"), status("RUN"),
-           "SCRDUMP C:\\AFTER.SCR B"]
-    return rig.run(rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={actions}", *run],
-        files=ONE_SCREEN, machine=machine))
+    run = [setup, "SCRDUMP C:\\BEFORE.SCR B", with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS"),
+           status("RUN"), "SCRDUMP C:\\AFTER.SCR B"]
+    return rig.run(rig.Scenario(batch=[f"set PROBEDO={actions}", *run], files=ONE_SCREEN,
+                                machine=machine))
 
 
+# QEMU's display is a VGA whose BIOS sets every text mode in 400 lines, whatever 1201h chose:
+# 350-line rows and the other adapters are DOSBox's machines alone.
 LAYOUTS = {
     "vga_25_rows": dict(machine="vgaonly", setup="TEXTMODE 3", layout=(3, 80, 25)),
     # The 8x14 font in 400 lines: the 8x8 font would give 50.
     "vga_28_rows": dict(machine="vgaonly", setup="TEXTMODE 3 14", layout=(3, 80, 28)),
     "vga_50_rows": dict(machine="vgaonly", setup="TEXTMODE 3 8", layout=(3, 80, 50)),
+    # The command leaves mode 3 in 350 lines, which the VGA keeps for the next mode set: 28
+    # and 50 rows need 400 lines again (in 350 the 8x8 font gives 43).
+    "vga_28_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 14",
+                                        layout=(3, 80, 28), actions="M"),
+    "vga_50_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 8",
+                                        layout=(3, 80, 50), actions="M"),
     # The 8x8 font in 350 lines; the command leaves 400 lines chosen for the next mode set,
     # which with that font would give 50 rows.
     "vga_43_rows": dict(machine="vgaonly", setup="TEXTMODE 3 8 350", layout=(3, 80, 43),
-                        actions="SA"),
-    "ega_25_rows": dict(machine="ega", setup="TEXTMODE 3", layout=(3, 80, 25)),
+                        actions="SA", dosbox_only="machine"),
+    "ega_25_rows": dict(machine="ega", setup="TEXTMODE 3", layout=(3, 80, 25),
+                        dosbox_only="machine"),
     # DOSBox's EGA answers 1130h with 25 rows whatever the font, and the program keeps the rows
     # that answer gives: its display is the 25-row one, and that is the one it sets up again.
     "ega_43_rows_taken_as_the_25_its_bios_answers": dict(machine="ega", setup="TEXTMODE 3 8",
-                                                         layout=(3, 80, 25), start_rows=43),
+                                                         layout=(3, 80, 25), start_rows=43,
+                                                         dosbox_only="machine"),
     # A Hercules card has mode 7 alone; the command there claims another adapter in the
     # equipment byte, which the program writes back before it sets its mode up again.
-    "hercules": dict(machine="hercules", setup="TEXTMODE 7", layout=(7, 80, 25), actions="E"),
+    "hercules": dict(machine="hercules", setup="TEXTMODE 7", layout=(7, 80, 25), actions="E",
+                     dosbox_only="machine"),
 }
 
 
@@ -67,7 +82,8 @@ MODE_7_CURSORS = {
     # 8-line cells: the underline on line 7; line 12 would lie below the cell.
     "vga_50_rows": dict(machine="vgaonly", setup="TEXTMODE 7 8", rows=50, shape=(7, 7)),
     "vga_25_rows": dict(machine="vgaonly", setup="TEXTMODE 7", rows=25, shape=(12, 12)),
-    "hercules_25_rows": dict(machine="hercules", setup="TEXTMODE 7", rows=25, shape=(12, 12)),
+    "hercules_25_rows": dict(machine="hercules", setup="TEXTMODE 7", rows=25, shape=(12, 12),
+                             dosbox_only="machine"),
 }
 
 
@@ -82,6 +98,6 @@ def check_mode_7_cursor(machine, setup, rows, shape):
     checks.equal((after.mode, after.rows), (7, rows), "video mode and rows after the program")
     records = probe_log.records_of(result)
     checks.equal([(r.video_mode, r.cursor, r.cursor_shape) for r in records],
-                 [(7, (3, 0), shape)] * 2,
+                 [(7, (3, 0), shape), (7, (3 + LISTING_ROWS, 0), shape)],
                  "video mode, cursor and its shape while the listing and the copy command run")
-    checks.cursor(after, (7, 0), before.cursor_shape)
+    checks.cursor(after, (CONFIRMATION_ROW + 1, 0), before.cursor_shape)

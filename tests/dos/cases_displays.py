@@ -2,6 +2,7 @@
 text area over a kept last row, and the cursor's shape during commands and after the program."""
 
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
@@ -17,17 +18,19 @@ FOLDER = nested_folder(90 - len("Copy C:\\SCR\\A.ANS \\OUT.ANS >NUL"))
 OUTPUT = FOLDER + "\\OUT.ANS >NUL"
 CONFIRMATION = f"Copy C:\\SCR\\A.ANS {OUTPUT}"
 
+# QEMU's display is a VGA: the other adapters are DOSBox's machines alone.
 DISPLAYS = {
-    "hercules_mode_7": dict(machine="hercules", mode=7, rows=25, normal=(12, 12)),
-    "cga": dict(machine="cga", mode=3, rows=25, normal=(7, 7)),
-    "ega": dict(machine="ega", mode=3, rows=25, normal=(7, 7)),
+    "hercules_mode_7": dict(machine="hercules", mode=7, rows=25, normal=(12, 12),
+                            dosbox_only="machine"),
+    "cga": dict(machine="cga", mode=3, rows=25, normal=(7, 7), dosbox_only="machine"),
+    "ega": dict(machine="ega", mode=3, rows=25, normal=(7, 7), dosbox_only="machine"),
     "vga": dict(machine="vgaonly", mode=3, rows=25, normal=(7, 7)),
     "vga_50_rows": dict(machine="vgaonly", mode=3, rows=50, normal=(7, 7), font8=True),
     # DOSBox's EGA BIOS answers 25 rows to int 10h 1130h even with 43 on screen, and the
     # program takes the rows from that answer: its last row is row 25, rows 26 to 43 are
     # not its own and keep what they show.
     "ega_43_rows": dict(machine="ega", mode=3, rows=43, normal=(7, 7), font8=True,
-                        program_rows=25),
+                        program_rows=25, dosbox_only="machine"),
 }
 
 
@@ -38,10 +41,11 @@ def check_display(machine, mode, rows, normal, font8=False, program_rows=None):
     program_rows = program_rows or rows
     fill = [f"echo R{row:02}" for row in range(rows - 1)]
     result = rig.run(rig.Scenario(
-        batch=["set COMSPEC=C:\\PROBE.COM", *(["TEXTMODE 3 8"] if font8 else []), *fill,
+        batch=[*(["TEXTMODE 3 8"] if font8 else []), *fill,
                f"CURSOR {program_rows - 1} 0 {SHAPE[0]} {SHAPE[1]} {LAST_ROW}",
-               "SCRDUMP C:\\BEFORE.SCR B", "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM", status("RUN"),
-               "SCRDUMP C:\\AFTER.SCR B"],
+               "SCRDUMP C:\\BEFORE.SCR B",
+               "WITHENV COMSPEC=C:\\PROBE.COM C:\\TAILRUN.COM C:\\TAIL.DAT C:\\QUORBEL.COM",
+               status("RUN"), "SCRDUMP C:\\AFTER.SCR B"],
         files={**ONE_SCREEN, "TAIL.DAT": f"C:\\SCR {OUTPUT}".encode()},
         dirs=[FOLDER[3:].replace("\\", "/")], machine=machine))
     checks.status(result, "RUN", 0)
@@ -56,10 +60,14 @@ def check_display(machine, mode, rows, normal, font8=False, program_rows=None):
     checks.equal(before.cursor_shape, SHAPE, "cursor shape before the program")
 
     # Bottom row B of the text area: it scrolls once before the first line (the cursor
-    # stands on the last row), at each of four line ends, at the wrap and at the last end.
+    # stands on the last row), at each of four line ends, at the wrap and at the last end;
+    # and once for each row the interpreter writes itself (COPY's report goes to NUL), as the
+    # program takes the cursor back from the last row after a command.
     bottom = program_rows - 2
-    expected = {row: f"R{row + 7:02}" for row in range(bottom - 6)}
-    expected.update({bottom - 5: (BANNER, t.BANNER_COLOUR),
+    commands = len(interpreters.screen_rows(interpreters.command_output(b"")
+                                            + interpreters.command_output(b"")))
+    expected = {row: f"R{row + 7 + commands:02}" for row in range(bottom - 6 - commands)}
+    expected.update({bottom - 5 - commands: (BANNER, t.BANNER_COLOUR),
                      bottom - 2: (CONFIRMATION[:80], t.CONFIRMATION_COLOUR),
                      bottom - 1: (CONFIRMATION[80:], t.CONFIRMATION_COLOUR),
                      program_rows - 1: (LAST_ROW, 0x1F)})

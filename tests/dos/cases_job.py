@@ -70,8 +70,8 @@ def check_no_listing():
 
 
 LISTING_LIMITS = {
-    "listing_command_of_124_bytes_runs": dict(length=106, runs=True),
-    "listing_command_of_125_bytes_is_not_run": dict(length=107, runs=False),
+    "listing_command_of_123_bytes_runs": dict(length=105, runs=True),
+    "listing_command_of_124_bytes_is_not_run": dict(length=106, runs=False),
 }
 
 
@@ -86,9 +86,9 @@ def check_listing_limit(length, runs):
     command = f"DIR {source}\\*.* /b>random".encode()
     tails = [r.tail for r in probe_log.records_of(result)]
     if runs:
-        checks.equal(len(command), 124, "length of the listing command")
-        # A PSP holds 128 bytes of tail: the count and 127 bytes; the CR falls outside.
-        checks.equal(tails[:1], [bytes([127]) + b"/C " + command],
+        checks.equal(len(command), 123, "length of the listing command")
+        # A PSP holds 128 bytes of tail: the count, 126 bytes and the CR.
+        checks.equal(tails[:1], [bytes([126]) + b"/C " + command + b"\r"],
                      "command tail given to the interpreter")
     else:
         checks.equal(tails, [], "command tails given to the interpreter")
@@ -176,8 +176,8 @@ def check_redraw():
 
 COPY_LIMITS = {
     # The copy command is 7 bytes longer than the source, the picked name and the output name.
-    "copy_command_of_124_bytes_runs": dict(name_length=117 - 6 - 7, runs=True),
-    "copy_command_of_125_bytes_is_not_run": dict(name_length=118 - 6 - 7, runs=False),
+    "copy_command_of_123_bytes_runs": dict(name_length=116 - 6 - 7, runs=True),
+    "copy_command_of_124_bytes_is_not_run": dict(name_length=117 - 6 - 7, runs=False),
 }
 
 
@@ -187,5 +187,5 @@ def check_copy_limit(name_length, runs):
     lines = [name] * 8
     times = times_drawing([8], lines)
     copies = check_runs(run_listing((name + b"\r\n") * 8, times), lines, times, copy_runs=runs)
-    checks.equal([len(command) for command in copies], [124] if runs else [],
+    checks.equal([len(command) for command in copies], [123] if runs else [],
                  "lengths of the copy commands run")

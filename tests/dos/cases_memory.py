@@ -1,17 +1,20 @@
 """Little memory: too little for the interpreter, and too little for QUORBEL's own image;
-resizes of its block that DOS refuses.
+resizes of its block that DOS refuses; a resident program left above its block.
 
 EAT leaves a free block of a given size with a guard block right after it, runs QUORBEL, and
-ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah)."""
+ends with 253 if anything was written into the guard. DOSFAIL refuses resizes (AH=4Ah).
+PROBE (T) stays resident; CHAIN writes down the chain of memory blocks afterwards."""
 
 import re
 
+import chain_log
 import checks
 import dosbox_rig
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, status
+from batch import ONE_SCREEN, dump, quorbel, status, with_comspec
 from registry import case, table
 
 GUARD_DAMAGED = 253
@@ -43,14 +46,48 @@ def resident_paragraphs() -> int:
     return paragraphs_up_to("resident_end")
 
 
+# The bytes at the top of a block that only just holds the file which a kernel writes before the
+# start-up code prints its bare text: a block up to 15 bytes short of the file, the kernel's start
+# frame (about 24 bytes) and the frame of one call on the program's stack.
+TOP_FRAMES = 64
+OUT_OF_MEMORY = b"Out of memory\0"
+MOV_SI = 0xBE  # mov si, imm16
+
+
+@case("memory.bare_text_lies_below_the_frames_at_the_top")
+def check_bare_text_placed():
+    """Where the start-up code takes "Out of memory" from: every text it loads with MOV SI, that
+    is this one, lies below the file's last bytes, on which the kernel's frames land when the
+    block only just holds the file; and those last bytes hold only text, no code."""
+    image = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    start, end = symbol_offset("start_up_begin") - 0x100, symbol_offset("image_file_end") - 0x100
+    checks.equal(end, len(image), "image_file_end against the file's size")
+    loaded = [int.from_bytes(image[at + 1:at + 3], "little") - 0x100
+              for at in range(start, end - 2) if image[at] == MOV_SI]
+    texts = [at for at in loaded if 0 <= at and image[at:at + len(OUT_OF_MEMORY)] == OUT_OF_MEMORY]
+    checks.true(texts, "the start-up code loads no \"Out of memory\" into SI")
+    checks.true(all(at + len(OUT_OF_MEMORY) <= len(image) - TOP_FRAMES for at in texts),
+                f"\"Out of memory\" at {[hex(at + 0x100) for at in texts]} lies in the file's last "
+                f"{TOP_FRAMES} bytes (the file ends at {hex(len(image) + 0x100)})")
+    tail = image[-TOP_FRAMES:]
+    checks.true(all(b in b"\0\r\n" or 0x20 <= b < 0x7F for b in tail),
+                f"the file's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
+
+
+def eaten(size: int, program: str) -> str:
+    """PROGRAM (and its tail) under EAT SIZE, the probe standing as the interpreter: COMSPEC is
+    set for EAT alone, since SvarCOM reloads itself from COMSPEC after every program."""
+    return f"WITHENV COMSPEC=C:\\PROBE.COM C:\\EAT.COM {size} {program}"
+
+
 def run_ladder(sizes, before=()):
     """One run of the job for each size, the probe standing as the interpreter and running
     nothing itself; its log is kept apart for each run. BEFORE: lines that run first."""
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X", *before]
+    batch = ["set PROBEDO=X", *before]
     for size in sizes:
-        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
+        batch += [eaten(size, f"C:\\QUORBEL.COM C:\\SCR OUT.ANS>OUT{size}.TXT"),
                   status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
-    return rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN))
+    return rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN, timeout=200))  # dozens of runs
 
 
 @case("memory.too_little_for_the_interpreter_ends_silently")
@@ -83,12 +120,16 @@ def check_too_little_for_the_program():
     file_paragraphs = -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()))
                         // 16)
     image = image_paragraphs()
-    # Coarse steps up to the image, then every size across the boundary, which lies higher by
-    # the copy of the environment that DOS takes from the free block first.
-    sizes = [*range(file_paragraphs, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
+    # Every size across the smallest block DOS loads the file into, where the stack DOS sets lies
+    # on the file's last bytes; coarse steps up to the image, then every size across that
+    # boundary. Both lie higher by the copy of the environment that DOS takes first.
+    lowest = range(file_paragraphs, file_paragraphs + ENVIRONMENT_ALLOWANCE + 8)
+    sizes = [*lowest, *range(lowest.stop, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
     # The probe, loaded the same way, tells what DOS takes from a free block before the
-    # program gets the rest.
-    result = run_ladder(sizes, before=[f"EAT {PROBED_BLOCK} C:\\PROBE.COM",
+    # program gets the rest. The copy of the environment ends with the program's path, so the
+    # probe is loaded from a path as long as QUORBEL's.
+    result = run_ladder(sizes, before=["copy C:\\PROBE.COM C:\\PROBEXX.COM>NUL",
+                                       eaten(PROBED_BLOCK, "C:\\PROBEXX.COM"),
                                        "ren C:\\PROBE.LOG GIVEN.LOG"])
     (given,) = probe_log.parse(result.files["GIVEN.LOG"])
     taken_first = PROBED_BLOCK - given.block
@@ -120,13 +161,15 @@ ARENA = b"DOS memory-arena error"
 FAR_HEAP = b"Far heap corrupt"
 
 
-def short_report(text: bytes) -> bytes:
-    return t.BANNER_LINES + b"\r\n" + text + b"\r\n"
+def short_report(text: bytes, listed: bool = False) -> bytes:
+    """LISTED: after the listing command, which the interpreter may write a line for."""
+    return (t.BANNER_LINES + (interpreters.command_output(b"") if listed else b"") + b"\r\n" + text
+            + b"\r\n")
 
 
-# The resizes of a job: at start-up, before the listing command (memory given back), one that
-# DOSBox's interpreter makes of its own block as it starts, and one after the command (memory
-# taken back). SKIP of them go through, COUNT after them are refused with CODE.
+# The resizes of a job: at start-up, before the listing command (memory given back), those the
+# interpreter makes of its own block as it starts, and one after the command (memory taken
+# back). SKIP of them go through, COUNT after them are refused with CODE.
 RESIZES = {
     # Still setting up: the bare text.
     "at_start_up_records_destroyed": dict(skip=0, code=7, count=1, output=ARENA,
@@ -139,9 +182,9 @@ RESIZES = {
                                                  output=short_report(ARENA), exit_status=255),
     "before_the_listing_block_refused": dict(skip=1, code=9, count=1,
                                              output=short_report(FAR_HEAP), exit_status=255),
-    "after_the_listing_records_destroyed": dict(skip=3, code=7, count=1,
-                                                output=short_report(ARENA), exit_status=255,
-                                                listed=b"A.ANS\r\n"),
+    "after_the_listing_records_destroyed": dict(skip=2 + interpreters.resizes_at_start(), code=7,
+                                                count=1, output=short_report(ARENA, listed=True),
+                                                exit_status=255, listed=b"A.ANS\r\n"),
     # Too little memory, asked twice: an ordinary failure, caught silently.
     "before_the_listing_too_little": dict(skip=1, code=8, count=2, output=t.BANNER_LINES,
                                           exit_status=1),
@@ -152,7 +195,7 @@ RESIZES = {
 def check_resize_refused(skip, code, count, output, exit_status, listed=None):
     """LISTED: the listing that the listing command left, which only the clean-up deletes."""
     result = rig.run(rig.Scenario(batch=[
-        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT.TXT",
+        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS>OUT.TXT",
         status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", exit_status)
     checks.output(result, "OUT.TXT", output)
@@ -176,3 +219,38 @@ def check_short_report_on_the_console():
     (probed,) = probe_log.records_of(result)
     checks.equal((probed.vectors, probed.break_on), (before.vectors, False),
                  "vectors and Ctrl-Break checking after the program")
+
+
+@case("memory.resident_program_above_the_block_clean_up_stays_inside")
+def check_resident_program_above():
+    """The interpreter stand-in writes the listing and stays resident, its environment and 40h
+    paragraphs of its own block right above the block the program keeps: taking the memory
+    back is refused ("Out of memory", caught), no copy runs, and the clean-up deletes RANDOM
+    from within that block. Nothing above it is written: the resident blocks' headers are as
+    DOS made them and the environment, filled with CHAIN's guard byte (and made longer than the
+    program's buffers by the padding), still holds it; the chain ends in its Z block."""
+    padding = [f"set PAD{number}={'P' * 100}" for number in range(8)]
+    result = rig.run(rig.Scenario(batch=[
+        "set PROBEDO=LT", *padding,
+        with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN"),
+        "C:\\CHAIN C:\\CHAIN.LOG"],
+        files={**ONE_SCREEN, "LISTING.DAT": b"A.ANS\r\n"}))
+    checks.status(result, "RUN", 1)
+    checks.output(result, "OUT.TXT", t.BANNER_LINES)
+    checks.no_listing_left(result)
+    checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
+    (probed,) = probe_log.records_of(result)  # the listing command only
+    blocks = chain_log.parse(result.files["CHAIN.LOG"])
+    checks.equal([chr(b.kind) for b in blocks], ["M"] * (len(blocks) - 1) + ["Z"],
+                 "the chain's header types")
+    checks.true(all(b.end == after.header for b, after in zip(blocks, blocks[1:])),
+                f"blocks that do not follow each other: {blocks}")
+    above = {b.header: b for b in blocks}
+    environment = above.get(probed.parent_psp + probed.parent_block)
+    checks.true(environment, f"no header right above the program's block: {blocks}")
+    checks.equal((environment.owner, environment.size, environment.unguarded),
+                 (probed.psp, probed.environment_block, 0),
+                 "owner, size and bytes not guarded of the resident environment")
+    resident = above.get(environment.end)
+    checks.equal((resident.header + 1, resident.owner, resident.size) if resident else None,
+                 (probed.psp, probed.psp, 0x40), "the resident block after it")

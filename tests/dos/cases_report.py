@@ -1,5 +1,6 @@
-"""The failure report: a listing file the clean-up cannot delete (on a CD-ROM drive), the report's
-bytes and address, and the key prompt that follows it on the console."""
+"""The failure report: a listing file the clean-up cannot delete (on a CD-ROM drive in DOSBox; on a
+real kernel DOSFAIL refuses the deletions), the report's bytes and address, and the key prompt
+that follows it on the console."""
 
 import re
 
@@ -8,7 +9,7 @@ import dosbox_rig
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, status
+from batch import ONE_SCREEN, dump, status, with_comspec
 from registry import case, table
 
 REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  at address "
@@ -16,25 +17,40 @@ REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  
 LEFT = b"a listing nobody can delete\r\n"
 
 
-def on_cd_rom(batch, files=None, listing=LEFT, **options):
-    """Runs the batch on drive D:, a CD-ROM (the folder C:\\CDROM) holding a file RANDOM,
-    which DOSBox refuses to delete, with error 2."""
+def refused(command: str, count: int = 2) -> str:
+    """COMMAND, in which C:\\QUORBEL.COM finds its deletions refused: on DOSBox's CD-ROM by the
+    drive, on a real kernel by DOSFAIL, which refuses the first COUNT with error 2 as well."""
+    if not rig.real():
+        return command
+    return command.replace("C:\\QUORBEL.COM", f"C:\\DOSFAIL.COM 41 2 0 {count} C:\\QUORBEL.COM", 1)
+
+
+def on_cd_rom(batch, files=None, listing=LEFT, before=(), **options):
+    """Runs the batch lines BEFORE, then the batch, each of its commands through refused(), in
+    the folder C:\\CDROM holding a file RANDOM: in DOSBox that folder is drive D:, a CD-ROM,
+    which refuses to delete RANDOM, with error 2."""
     files = dict(files or {}, **{"CDROM/RANDOM": listing})
-    return rig.run(rig.Scenario(batch=["d:", *batch], files=files,
-                                              autoexec=["mount d {c}/CDROM -t cdrom"], **options))
+    if rig.real():
+        return rig.run(rig.Scenario(batch=[*before, "cd \\CDROM", *map(refused, batch)],
+                                    files=files, **options))
+    return rig.run(rig.Scenario(batch=[*before, "d:", *batch], files=files,
+                                autoexec=["mount d {c}/CDROM -t cdrom"], **options))
 
 
 @case("report.listing_not_deleted_redirected")
 def check_report_redirected():
-    result = on_cd_rom([
-        "set COMSPEC=C:\\PROBE.COM", "C:\\QUORBEL C:\\SCR C:\\OUT.ANS > NUL",
-        "C:\\QUORBEL > C:\\OUT.TXT", status("RUN")], files=ONE_SCREEN)
+    """A job before, in C:\\, started the same way (with nothing refused) so that it is loaded
+    at the same segment, shows where QUORBEL lies."""
+    job = refused(with_comspec("C:\\PROBE.COM", "C:\\SCR C:\\OUT.ANS", redirect="NUL"), count=0)
+    result = on_cd_rom([with_comspec("C:\\PROBE.COM", redirect="C:\\OUT.TXT"),
+                        status("RUN")], files=ONE_SCREEN, before=[job])
     checks.status(result, "RUN", 255)
     got = result.files.get("OUT.TXT", b"")
     address = REPORT.search(got)
     checks.true(address, f"no failure report in {got!r}")
     checks.output(result, "OUT.TXT", t.BANNER_LINES + t.full_report(
         b"File not found", address.group(1) + b":" + address.group(2)))
+    checks.true("RANDOM" not in result.files, "the job before left its listing")
     # The segment is the one QUORBEL was loaded at, as the probe saw it from the job before.
     psp = probe_log.records_of(result)[0].parent_psp
     checks.equal(int(address.group(1), 16), psp, "segment of the report's address")
@@ -152,9 +168,9 @@ def check_report_without_prompt():
 
 @case("report.after_the_confirmation_line")
 def check_report_after_confirmation():
-    """The listing command cannot write RANDOM on the CD-ROM, so the job reads the one there,
-    copies the name in it, confirms, and then fails to delete it: the report comes below the
-    confirmation line, after one empty row."""
+    """The job copies the name in RANDOM (on DOSBox's CD-ROM the listing command cannot write
+    RANDOM, so the job reads the one there), confirms, and then fails to delete it: the report
+    comes below the confirmation line, after one empty row."""
     result = on_cd_rom(["C:\\KEYFEED +1:1C0D C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
                         status("RUN"), dump("AFTER")], files=ONE_SCREEN, listing=b"A.ANS\r\n")
     checks.status(result, "RUN", 255)

@@ -31,3 +31,27 @@ def real_interpreter() -> str:
     """Where the system's own interpreter lies (PROBE runs it, as PROBECMD or by default)."""
     return {"dosbox": "Z:\\COMMAND.COM", "freedos": "D:\\FREEDOS\\COMMAND.COM",
             "edrdos": "D:\\SVARDOS\\COMMAND.COM"}[rig.system()]
+
+
+def screen_rows(text: bytes, columns: int = 80) -> list:
+    """The rows that TEXT (lines ending in CR LF) takes when DOS writes it to the console: past
+    the last column a line goes on at the next row, so one that fills its row leaves an empty
+    row after it."""
+    rows = []
+    for line in text.decode("cp437").split("\r\n")[:-1]:
+        rows += [line[start:start + columns] for start in range(0, len(line), columns)] or [""]
+        if line and len(line) % columns == 0:
+            rows.append("")
+    return rows
+
+
+def job_rows(source: str, name: str, output: str) -> list:
+    """The console rows that a job's two commands leave: the listing, redirected, then COPY."""
+    return screen_rows(command_output(b"") + command_output(
+        copy_report(source.encode(), name.encode(), output.encode())))
+
+
+def resizes_at_start() -> int:
+    """How often the interpreter resizes its own block (AH=4Ah) as it starts for a /C command:
+    FreeCOM twice, the others once."""
+    return 2 if rig.system() == "freedos" else 1

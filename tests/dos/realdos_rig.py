@@ -162,6 +162,9 @@ def fill_case_disk(path: Path, work: Path, scenario) -> None:
         mcopy(path, PARTITION, entries, "::")
     if names:
         put_names(path, names)
+    if scenario.label:
+        subprocess.run([tool("mlabel"), "-i", f"{path}{PARTITION}", f"::{scenario.label}"],
+                       check=True, capture_output=True)
 
 
 def dos_name(host: bytes) -> bytes:

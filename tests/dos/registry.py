@@ -5,7 +5,7 @@ time, "loadfix", "tables" for DOSBox's own DOS tables)."""
 
 from dataclasses import dataclass
 
-from rig import DOSBOX, SYSTEMS
+from rig import DOSBOX, REAL, SYSTEMS
 
 
 @dataclass
@@ -18,22 +18,25 @@ class Case:
 CASES = {}
 
 
-def case(name: str, dosbox_only: str = None):
+def case(name: str, dosbox_only: str = None, real_only: bool = False):
+    """real_only: what only a real kernel shows (DOSBox raises no int 24h, enforces no read-only
+    file)."""
     def register(function):
         if name in CASES:
             raise ValueError(f"two cases named {name}")
-        CASES[name] = Case(function, (DOSBOX,) if dosbox_only else SYSTEMS, dosbox_only)
+        systems = (DOSBOX,) if dosbox_only else REAL if real_only else SYSTEMS
+        CASES[name] = Case(function, systems, dosbox_only)
         return function
     return register
 
 
-def table(prefix: str, rows: dict, dosbox_only: str = None):
+def table(prefix: str, rows: dict, dosbox_only: str = None, real_only: bool = False):
     """Registers the decorated check once for each row: {name: keyword arguments}; a row's own
     "dosbox_only" keeps that row to DOSBox."""
     def register(check):
         for name, arguments in rows.items():
             arguments = dict(arguments)
             only = arguments.pop("dosbox_only", dosbox_only)
-            case(f"{prefix}.{name}", only)(lambda check=check, arguments=arguments: check(**arguments))
+            case(f"{prefix}.{name}", only, real_only)(lambda check=check, arguments=arguments: check(**arguments))
         return check
     return register

@@ -1,5 +1,5 @@
 // Fuzz target: an arbitrary command text (0 to 255 bytes) run as a command line, over an arbitrary
-// environment block. A text of up to 124 bytes reaches the interpreter named by COMSPEC behind its
+// environment block. A text of up to 123 bytes reaches the interpreter named by COMSPEC behind its
 // count byte, "/C " and a CR; a longer one fails with "Illegal function call" before anything is
 // handed over or started.
 #include <algorithm>
@@ -17,7 +17,9 @@ namespace {
 
 using fuzz::require;
 
-constexpr size_t longest_command = 124, longest_path = 127;  // the path buffer holds 127 bytes and a zero
+// DOS hands the child 128 bytes of tail: the count, "/C ", the text and the CR. The path buffer
+// holds 127 bytes and a zero.
+constexpr size_t longest_command = 123, longest_path = 127;
 
 std::string report_text(const sim::Machine& m) {
     return report_form::first_failure(m.output_of(sim::Writer::direct_06h));

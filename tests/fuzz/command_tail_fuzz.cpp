@@ -68,7 +68,7 @@ void check_run(const uint8_t (&psp)[127], const fuzz::TailReading& want) {
     require(printed == expected, "printed " + fuzz::escaped(printed) + ", expected " + fuzz::escaped(expected));
     require(m.output_of(sim::Writer::direct_06h).empty(), "a report");
     std::string listing = "DIR " + want.source + "\\*.* /b>random";
-    bool runs = want.road == Road::job && listing.size() <= 124;  // a longer command text starts nothing
+    bool runs = want.road == Road::job && listing.size() <= 123;  // a longer command text starts nothing
     require(m.execs.size() == (runs ? 1u : 0u), std::to_string(m.execs.size()) + " command line(s) run");
     if (runs) require(m.execs[0].command == listing, "ran " + fuzz::escaped(m.execs[0].command));
 }

@@ -96,6 +96,18 @@ void FileSystem::remove(std::string_view path) {
     if (std::optional<std::string> full = resolve(path)) entries_.erase(*full);
 }
 
+void FileSystem::buffer_removal(const std::string& full) {
+    auto it = entries_.find(full);
+    if (it == entries_.end()) return;
+    unwritten_.insert(*it);
+    entries_.erase(it);
+}
+
+void FileSystem::discard_buffers() {
+    entries_.insert(unwritten_.begin(), unwritten_.end());
+    unwritten_.clear();
+}
+
 bool FileSystem::well_formed(std::string_view path) {
     if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
     if (path.find("\\\\") != std::string_view::npos) return false;

@@ -69,8 +69,16 @@ public:
     uint16_t handle_limit = 20;  // FILES=20, the five standard handles among them
     std::optional<uint16_t> open(const std::string& full);  // nothing when no handle is free
 
+    // The kernel's disk buffers: a deletion that a write-protected disk refused stays in them, so
+    // that the kernel no longer sees the file though the disk still holds it, until a disk reset
+    // completes and drops what could not be written.
+    void buffer_removal(const std::string& full);
+    void discard_buffers();
+    bool buffers_dirty() const { return !unwritten_.empty(); }
+
 private:
     std::map<std::string, Entry> entries_;
+    std::map<std::string, Entry> unwritten_;  // deleted in the buffers, still on the disk
     uint64_t next_order_ = 0;
 };
 

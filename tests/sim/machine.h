@@ -110,13 +110,23 @@ public:
     // Carries out the command text in place of the stand-in; it may call run_interpreter_command.
     std::function<void(Machine&, const std::string&)> interpreter;
 
-    // Critical errors: while the program's own int 24h handler is in place it leaves the service and
-    // records the error for take_critical_error; any other handler answers Fail, each time kept here.
+    // Critical errors: while the program's own int 24h handler is in place it records the error for
+    // take_critical_error and answers as the program's handler does (Fail, Ignore, or leaving the
+    // service); any other handler answers Fail, each time kept here.
     uint16_t critical_error = dos::no_critical_error;
     uint16_t critical_extended = 0;  // what the program's handler read with 59h (DOS 3+) or 30h
     std::vector<uint16_t> critical_errors_elsewhere;
     Kernel kernel = Kernel::fails_the_call;
     unsigned retries_before_success = 3;  // critical errors a retrying kernel raises for one call
+    unsigned critical_answers = 0;        // times the program's handler answered into the kernel
+
+    // A DOS 3 or later kernel unwinds its own state only when the handler returns into it. A
+    // service left part-way although the kernel offered Fail or Ignore keeps the kernel's
+    // critical-error flag set at the next call, a write-protected disk's deletion in the
+    // buffers (files.buffers_dirty()) until a disk reset completes, and an open's file-table entry.
+    bool critical_flag = false;
+    unsigned file_table_entries_kept = 0;
+    bool service_left = false;  // the last critical error's service was left so, its kernel state kept
 
     Faults faults;
     // Called as each service is entered, before a planned fault answers it: a look at the machine

@@ -6,6 +6,7 @@
 #include "picker/listing.h"
 #include "picker/program.h"
 #include "picker/random.h"
+#include "sim/transient.h"
 #include "system/console.h"
 #include "system/memory.h"
 #include "system/system_state.h"
@@ -57,6 +58,7 @@ RunResult run(Machine& m, const std::function<void()>& body) {
         r.stopped = true;
         r.why_stopped = s.what();
     }
+    set_transient_reachable(true);  // the program has ended: its buffers are the test's to read
     return r;
 }
 

@@ -7,10 +7,8 @@
 #include "sim/machine.h"
 #include "sim/parse_name.h"
 #include "sim/run.h"
+#include "sim/transient.h"
 #include "system/services.h"
-
-// The bounds the linker marks for the program's transient buffers (src/system/sections.h).
-extern "C" char __start_transient[], __stop_transient[];
 
 namespace {
 
@@ -32,17 +30,35 @@ std::optional<Fault> enter(const char* service, std::string arguments = {}, CanF
 }
 
 // An int 21h service: as the strictest kernels do, a call that succeeds leaves no extended error
-// from an earlier one, so 59h must be asked right after the call it explains.
+// from an earlier one, so 59h must be asked right after the call it explains. A call made while a
+// service left part-way keeps the kernel's critical-error flag set is one the kernel is not fit for.
 std::optional<Fault> enter_dos(const char* service, std::string arguments = {}, CanFail can_fail = CanFail::no) {
-    sim::current().extended_error = 0;
+    Machine& m = sim::current();
+    m.extended_error = 0;
+    if (m.critical_flag) {
+        m.violations.push_back(std::string(service) + " called while the kernel's critical-error flag is still set");
+        m.critical_flag = false;  // told once
+    }
     return enter(service, std::move(arguments), can_fail);
 }
 
+// What the program's own int 24h handler (handlers.S) does with the flags in AH: Fail where the
+// kernel allows it, else Ignore; DOS 2 allows neither, and only then is the service left.
+enum class Answer { fail, ignore, leave };
+
+Answer own_handler_answer(const Machine& m, uint8_t flags) {
+    if (m.dos_version < 0x0300) return Answer::leave;
+    if (flags & 0x08) return Answer::fail;
+    return flags & 0x20 ? Answer::ignore : Answer::leave;
+}
+
 // What DOS answers a service that a planned fault reaches: its error, or for a critical error what
-// the int 24h handler in place makes of it. Nothing when the service goes on as if it had not failed.
+// the kernel makes of the answer of the int 24h handler in place. Nothing when the service goes on
+// as if it had not failed.
 std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
-    if (!fault) return std::nullopt;
     Machine& m = sim::current();
+    m.service_left = false;
+    if (!fault) return std::nullopt;
     const Fault& f = *fault;
     if (f.kind == Fault::Kind::dos_error) {
         m.extended_error = f.extended ? f.extended : f.code;
@@ -50,20 +66,35 @@ std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
     }
     uint16_t critical = static_cast<uint16_t>(f.flags << 8 | (f.code & 0xFF));
     m.extended_error = f.extended ? f.extended : static_cast<uint16_t>(0x13 + (f.code & 0xFF));
-    if (m.vectors[0x24] == m.own_handler(0x24)) {
-        // The program's handler leaves the service at once, and asks 59h (DOS 3 and later) or 30h
-        // (DOS 2, whose AX it then keeps) before the program goes on.
+    bool own = m.vectors[0x24] == m.own_handler(0x24);
+    if (own) {
+        // The program's handler records the error and reads 59h (DOS 3 and later) or, leaving on
+        // DOS 2, 30h, whose AX it then keeps.
         m.critical_error = critical;
         m.critical_extended = m.dos_version >= 0x0300 ? m.extended_error
                                                       : static_cast<uint16_t>(m.dos_version << 8 | m.dos_version >> 8);
-        return dos::Result{true, 0x53};
-    }
-    // Any other handler answers Fail, and the kernel does what it does with that.
-    if (m.kernel == sim::Kernel::fails_the_call) {
+        if (own_handler_answer(m, f.flags) == Answer::leave) {
+            if (m.dos_version >= 0x0300 && (f.flags & 0x28)) {  // the kernel could have unwound itself
+                m.service_left = true;
+                m.critical_flag = true;
+                if (m.faults.log.back().service == std::string("open_read")) ++m.file_table_entries_kept;
+            }
+            return dos::Result{true, 0x53};
+        }
+        ++m.critical_answers;
+        if (own_handler_answer(m, f.flags) == Answer::ignore) {
+            m.extended_error = 0;
+            return std::nullopt;  // the kernel goes on as if nothing had failed
+        }
+    } else {
         m.critical_errors_elsewhere.push_back(critical);
-        return dos::Result{true, 83};  // "fail on int 24h"
     }
-    for (unsigned i = 0; i < m.retries_before_success; ++i) m.critical_errors_elsewhere.push_back(critical);
+    // Fail, and the kernel does what it does with that.
+    if (m.kernel == sim::Kernel::fails_the_call) return dos::Result{true, 83};  // "fail on int 24h"
+    for (unsigned i = 1; i < m.retries_before_success; ++i) {
+        if (own) ++m.critical_answers;
+        else m.critical_errors_elsewhere.push_back(critical);
+    }
     m.extended_error = 0;
     return std::nullopt;
 }
@@ -267,8 +298,17 @@ Result find_first(const char* path, uint16_t attributes, FindData* into) {
 }
 
 Result remove(const char* path) {
-    if (auto refused = refusal(enter_dos("remove", path, CanFail::either))) return *refused;
+    auto fault = enter_dos("remove", path, CanFail::either);
     Machine& m = sim::current();
+    // A write-protected disk: the deletion is made in the kernel's buffers before their write fails.
+    bool critical = fault && fault->kind == Fault::Kind::critical_error;
+    if (critical && (fault->code & 0xFF) == 0x00) {
+        std::optional<std::string> full = m.files.resolve(path);
+        const sim::Entry* e = full ? m.files.find(*full) : nullptr;
+        if (e && e->bytes && !(e->attribute & 0x07)) m.files.buffer_removal(*full);
+    }
+    if (auto refused = refusal(fault)) return *refused;
+    if (critical) return {false, 0};  // a kernel that goes on reports success; the disk took nothing
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || !sim::FileSystem::well_formed(path) || !m.files.is_directory(sim::FileSystem::parent_of(*full)))
         return error(3);
@@ -309,6 +349,7 @@ ResizeResult resize(uint16_t paragraphs) {
     }
     m.memory.block = paragraphs;
     m.memory.free_after = static_cast<uint16_t>(room - paragraphs);
+    sim::set_transient_reachable(m.memory.block >= m.image_paragraphs);
     return {false, 0, paragraphs};
 }
 
@@ -338,7 +379,9 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
     r.call_number = m.faults.calls();
     r.path = path;
     r.tail.assign(tail, tail + tail[0] + 2);
-    if (tail[0] > 127 || tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
+    // DOS copies 128 bytes of tail into the child's prefix: the count, 126 bytes at most and the CR.
+    if (tail[0] > 126) violation("an exec tail whose CR falls outside the 128 bytes DOS hands the child");
+    else if (tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
     std::memcpy(r.fcb1.data(), fcb1->bytes, 16);
     std::memcpy(r.fcb2.data(), fcb2->bytes, 16);
     r.free_paragraphs = m.memory.free_after;
@@ -370,9 +413,8 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
 
     m.execs.push_back(r);
     size_t record = m.execs.size() - 1;
-    // The transient buffers were given back to DOS: the interpreter may have used that memory. Its
-    // leavings here read as small lengths (3 in every aligned word), so that a length left unset shows.
-    for (char* at = __start_transient; at < __stop_transient; ++at) *at = (at - __start_transient) % 2 ? '\0' : '\x03';
+    // The transient buffers were given back to DOS: the interpreter may have used that memory.
+    sim::spoil_transient();
     if (m.interpreter)
         m.interpreter(m, r.command);
     else
@@ -411,8 +453,12 @@ FarPtr own_handler(uint8_t number) {
 
 void disk_reset() {
     auto fault = enter_dos("disk_reset", {}, CanFail::critically);  // a critical error can be met while buffers are written
-    ++sim::current().disk_resets;
+    Machine& m = sim::current();
+    ++m.disk_resets;
+    // Buffers that a write-protected disk refused meet the protection again.
+    if (!fault && m.files.buffers_dirty()) fault = Fault::critical(0x00);
     refusal(fault);
+    if (!m.service_left) m.files.discard_buffers();  // completed: what could not be written is dropped
 }
 
 void end_program(uint8_t status) {
@@ -420,6 +466,11 @@ void end_program(uint8_t status) {
     Machine& m = sim::current();
     m.exit_status = status;
     m.handles_open_at_end = m.files.handles.size();
+    // What the kernel was left with stays after the program: the next program's disk reset meets
+    // the buffers, and the file table stays short.
+    if (m.files.buffers_dirty()) violation("the program ended with a refused write still in the kernel's buffers");
+    if (m.file_table_entries_kept)
+        violation(std::to_string(m.file_table_entries_kept) + " file-table entries kept by opens left part-way");
     m.files.handles.clear();  // DOS closes what the program left open
     throw sim::ProgramEnded{status};
 }
@@ -459,9 +510,10 @@ void load_font(uint8_t font) {
     sim::current().video.load_font(font);
 }
 
-void select_350_lines() {
-    enter("select_350_lines");
-    sim::current().video.select_350_lines();
+void select_scan_lines(uint8_t lines) {
+    enter("select_scan_lines", hex(lines, 2));
+    if (lines != lines_350 && lines != lines_400) violation("10h 12h BL=30h with AL neither 1 nor 2");
+    sim::current().video.select_scan_lines(lines == lines_350 ? 350 : 400);
 }
 
 void teletype(uint8_t c, uint8_t page, uint8_t colour) {

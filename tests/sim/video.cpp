@@ -47,8 +47,8 @@ void Video::load_font(uint8_t font) {
     rows = static_cast<uint8_t>(scan_lines / font_height);
 }
 
-void Video::select_350_lines() {
-    if (adapter == Adapter::vga) next_mode_in_350_lines = true;
+void Video::select_scan_lines(uint16_t lines) {
+    if (adapter == Adapter::vga && (lines == 350 || lines == 400)) next_mode_in_350_lines = lines == 350;
 }
 
 void Video::scroll_up(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {

@@ -22,7 +22,7 @@ public:
     uint8_t mode = 3, columns = 80, rows = 25, page = 0;
     uint16_t scan_lines = 400;
     uint8_t font_height = 16;
-    bool next_mode_in_350_lines = false;  // 10h 1201h BL=30h on a VGA
+    bool next_mode_in_350_lines = false;  // 10h 1201h BL=30h on a VGA, until 1202h
     bool answers_rows() const { return adapter != Adapter::plain; }
     bool text_mode() const { return mode <= 3 || mode == 7; }
     uint16_t cursor_shape = 0x0607;
@@ -48,7 +48,7 @@ public:
     // BIOS services.
     void set_mode(uint8_t mode);  // clears the text memory, the cursors home, 25 rows
     void load_font(uint8_t font);  // 10h 11h: AL=11h 8x14, 12h 8x8; the rows follow the font
-    void select_350_lines();
+    void select_scan_lines(uint16_t lines);  // 10h 12h BL=30h: 350 or 400 on a VGA, else nothing
     // 10h 0Eh: what went through the BIOS teletype, each byte with its colour (BL).
     std::vector<std::pair<uint8_t, uint8_t>> teletyped;
     void scroll_up(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);

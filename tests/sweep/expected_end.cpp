@@ -96,6 +96,11 @@ public:
     }
 
     void job() {
+        // The current directory is searched for a "random" of any kind first; none stands there on
+        // a job road, and a search refused otherwise than critically says there is none.
+        full_path();
+        if (walk_.call("find_first") && walk_.fault().kind == sim::Fault::Kind::critical_error)
+            throw Ordinary{critical()};
         run_command_line([this] {
             e.listing_written = true;
             e.random = ListingFile::listing;

@@ -118,14 +118,50 @@ TEST_F(CommandLine, FirstParseSkipsLeadingSeparators) {
     EXPECT_EQ(m.execs[0].fcb2, fcb(0, "THREE"));
 }
 
-TEST_F(CommandLine, TextOf124BytesIsHandedOverWhole) {
-    std::string text = "DIR " + std::string(120, 'X');
+// DOS hands the child 128 bytes of tail: the count, "/C ", 123 bytes of text and the CR fill them.
+TEST_F(CommandLine, TextOf123BytesIsHandedOverWhole) {
+    std::string text = "DIR " + std::string(119, 'X');
     EXPECT_EQ(run_command(text).status, -1);
     ASSERT_EQ(m.execs.size(), 1u);
-    EXPECT_EQ(m.execs[0].tail.size(), 129u);
-    EXPECT_EQ(m.execs[0].tail[0], 127);
+    EXPECT_EQ(m.execs[0].tail.size(), 128u);
+    EXPECT_EQ(m.execs[0].tail[0], 126);
     EXPECT_EQ(m.execs[0].tail, tail_of(text));
 }
+
+// Built in two pieces, as the job builds its commands: one byte past 123 fails on the join, before
+// anything is handed over or started.
+struct Appended {
+    const char* name;
+    size_t length;
+    bool runs;
+};
+
+const Appended appended[] = {{"of_123_bytes_runs", 123, true}, {"of_124_bytes_starts_nothing", 124, false}};
+
+class AppendedText : public CommandLine, public ::testing::WithParamInterface<Appended> {};
+
+TEST_P(AppendedText, RunsUpTo123Bytes) {
+    const std::string first = "DIR ", rest(GetParam().length - first.size(), 'X');
+    sim::RunResult r = run_step_reporting_failure([&first, &rest] {
+        command_text.length = 0;
+        append_command({first.data(), static_cast<uint16_t>(first.size())});
+        append_command({rest.data(), static_cast<uint16_t>(rest.size())});
+        run_command_line();
+    });
+    if (GetParam().runs) {
+        EXPECT_EQ(r.status, -1);
+        ASSERT_EQ(m.execs.size(), 1u);
+        EXPECT_EQ(m.execs[0].tail, tail_of(first + rest));
+    } else {
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(failure(), "Illegal function call");
+        EXPECT_TRUE(m.execs.empty());
+        EXPECT_EQ(m.faults.count("resize"), 0u);  // no memory given back
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AppendedText, ::testing::ValuesIn(appended),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // COMSPEC: the first entry that begins with exactly "COMSPEC=", else "\COMMAND.COM".
 struct ComspecCase {

@@ -51,7 +51,7 @@ protected:
 };
 
 // Every case holds on a kernel that fails a call whose critical error was answered with Fail, and
-// on one that retries it and then reports success: the program's handler never answers.
+// on one that retries it and then reports success: the step fails on the recorded error either way.
 class CriticalCode : public CriticalError,
                      public ::testing::WithParamInterface<std::tuple<CriticalCase, sim::Kernel>> {};
 
@@ -147,6 +147,88 @@ TEST_F(CriticalError, MetWhileTheInterpreterIsLoadedIsTheKernelsAffair) {
     EXPECT_EQ(retrying.critical_errors_elsewhere.size(), retrying.retries_before_success);
     EXPECT_EQ(retrying.critical_error, dos::no_critical_error);
 }
+
+// The handler answers into the kernel, which then unwinds its own state: its buffers, its file
+// table and its critical-error flag. Whatever the kernel makes of the answer, the step fails on the
+// recorded error. Each case holds on both kernels.
+class KernelState : public CriticalError, public ::testing::WithParamInterface<sim::Kernel> {
+protected:
+    void SetUp() override {
+        CriticalError::SetUp();
+        m.kernel = GetParam();
+    }
+};
+
+// A write-protected current drive holding "random": both deletions are refused, and the disk
+// reset after each drops the refused write from the kernel's buffers, so the second existence
+// test finds the file again and the second refusal is reported.
+TEST_P(KernelState, WriteProtectedDriveKeepsRandomAndItsBuffersClean) {
+    m.files.add_file("C:\\WORK\\RANDOM", "KEEP\r\n");
+    m.faults.fail_service_from("remove", 1, Fault::critical(0x00));
+    EXPECT_EQ(run().status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, "Permission denied");
+    EXPECT_EQ(m.faults.count("remove"), 2u);
+    EXPECT_EQ(m.files.bytes("C:\\WORK\\RANDOM"), "KEEP\r\n");
+    EXPECT_FALSE(m.files.buffers_dirty());
+    EXPECT_FALSE(m.critical_flag);
+    EXPECT_GT(m.critical_answers, 0u);  // answered into the kernel, not left
+}
+
+// The drive goes not ready at the listing's open, five runs in a row: no run keeps an entry of
+// the kernel's file table, and the opens that a kernel carries out after all are closed again.
+TEST_P(KernelState, OpensMeetingCriticalErrorsKeepNoFileTableEntry) {
+    given_screens({"ONE.ANS"});
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    m.faults.fail_service("open_read", 1, Fault::critical(0x02));
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("run " + std::to_string(n));
+        EXPECT_EQ(run().status, 1);  // caught at the counting pass's open
+        EXPECT_EQ(m.file_table_entries_kept, 0u);
+        EXPECT_EQ(m.handles_open_at_end, 0u);
+        EXPECT_FALSE(m.critical_flag);
+        EXPECT_EQ(m.faults.count("read"), 0u);  // the open failed the step, whatever it returned
+        EXPECT_FALSE(m.files.exists("C:\\OUT.ANS"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelState,
+                         ::testing::Values(sim::Kernel::fails_the_call, sim::Kernel::retries_then_succeeds),
+                         [](const auto& info) {
+                             return std::string(info.param == sim::Kernel::fails_the_call ? "failing" : "retrying");
+                         });
+
+// What the kernel allows in AH: Fail, else Ignore, and where it allows neither the service is
+// left. The step fails with the error's failure every way, on DOS 3 and later.
+struct AllowedCase {
+    const char* name;
+    uint8_t flags;
+    bool answered;  // the handler returned into the kernel
+};
+
+const AllowedCase allowed_cases[] = {
+    {"fail_retry_ignore", 0x38, true}, {"fail_alone", 0x08, true},    {"ignore_alone", 0x20, true},
+    {"retry_and_ignore", 0x30, true},  {"retry_alone", 0x10, false},  {"none", 0x00, false},
+};
+
+class AllowedAnswer : public CriticalError, public ::testing::WithParamInterface<AllowedCase> {};
+
+TEST_P(AllowedAnswer, FailsTheStepWithItsFailure) {
+    Fault f = Fault::critical(0x02);
+    f.flags = GetParam().flags;
+    m.faults.fail_service_from("find_first", 1, f);
+    EXPECT_EQ(run().status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, "Disk not ready");
+    EXPECT_EQ(m.critical_answers, GetParam().answered ? 2u : 0u);  // the first caught, the second reported
+    EXPECT_TRUE(m.files.exists("C:\\WORK\\RANDOM"));
+    EXPECT_FALSE(m.critical_flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, AllowedAnswer, ::testing::ValuesIn(allowed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Printing is no step that fails: with every write to a redirected standard output meeting a
 // critical error (a printer off-line), each write is still attempted and no later step fails.

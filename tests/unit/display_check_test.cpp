@@ -37,7 +37,7 @@ struct SetUpAgainCase {
 };
 
 void vga_in_350_lines(sim::Machine& m) {
-    m.video.select_350_lines();
+    m.video.select_scan_lines(350);
     m.video.set_mode(3);
 }
 
@@ -59,6 +59,12 @@ const SetUpAgainCase set_up_again_cases[] = {
      [](sim::Machine& m) { m.video.set_mode(3); }, 50, 8, 400, 0},
     {"back_to_28_rows_from_50", [](sim::Machine& m) { m.video.load_font(dos::font_8x14); },
      [](sim::Machine& m) { m.video.load_font(dos::font_8x8); }, 28, 14, 400, 0},
+    // The command left mode 3 in 350 lines, which a VGA keeps for the next mode set: 28 and 50
+    // rows need 400 again.
+    {"back_to_28_rows_after_350_lines", [](sim::Machine& m) { m.video.load_font(dos::font_8x14); }, vga_in_350_lines,
+     28, 14, 400, 0},
+    {"back_to_50_rows_after_350_lines", [](sim::Machine& m) { m.video.load_font(dos::font_8x8); }, vga_in_350_lines,
+     50, 8, 400, 0},
     {"back_to_43_rows_on_an_ega",
      [](sim::Machine& m) {
          m.video.adapter = sim::Video::Adapter::ega;

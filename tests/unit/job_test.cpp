@@ -55,6 +55,63 @@ TEST_F(Job, ListingOfTheCurrentDirectoryNamesTheListingFileItself) {
     EXPECT_EQ(m.files.bytes("C:\\OUT"), "RANDOM\r\n");
 }
 
+// A "random" that is no ordinary file cannot be replaced by the listing command and would be read
+// as the listing on every run: the job does not start, nothing is run, the entry stays as it was.
+// An ordinary one is replaced.
+struct StaleCase {
+    const char* name;
+    const char* current_directory;
+    uint8_t attribute;
+    bool runs;
+};
+
+const StaleCase stale_cases[] = {
+    {"hidden", "C:\\WORK", sim::attribute::hidden | sim::attribute::archive, false},
+    {"system", "C:\\WORK", sim::attribute::system, false},
+    {"read_only", "C:\\WORK", sim::attribute::read_only | sim::attribute::archive, false},
+    {"hidden_system_read_only", "C:\\WORK", 0x07, false},
+    {"directory", "C:\\WORK", sim::attribute::directory, false},
+    {"volume_label", "C:\\", sim::attribute::volume, false},
+    {"plain", "C:\\WORK", 0x00, true},
+    {"archived", "C:\\WORK", sim::attribute::archive, true},
+};
+
+class StaleRandom : public Job, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleRandom, OnlyAnOrdinaryFileLetsTheJobStart) {
+    const StaleCase& c = GetParam();
+    given_screens({"ONE.ANS", "STALE.ANS"});
+    m.files.set_current_directory(c.current_directory);
+    std::string random = std::string(c.current_directory) + (c.current_directory[3] ? "\\RANDOM" : "RANDOM");
+    if (c.attribute & (sim::attribute::directory | sim::attribute::volume))
+        m.files.add_directory(random, c.attribute);
+    else
+        m.files.add_file(random, "STALE.ANS\r\n", c.attribute);
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    redirect_output();
+    EXPECT_EQ(run().status, c.runs ? 0 : 1);
+    EXPECT_EQ(report_output(), "");
+    if (c.runs) {
+        ASSERT_EQ(m.execs.size(), 2u);
+        EXPECT_EQ(m.execs[0].command, "DIR C:\\ANSI\\*.* /b>random");
+        EXPECT_TRUE(m.files.exists("C:\\OUT.ANS"));
+        EXPECT_FALSE(m.files.exists(random));
+        return;
+    }
+    EXPECT_TRUE(m.execs.empty());
+    EXPECT_EQ(program_output(), test::banner);
+    EXPECT_EQ(m.files.attribute_of(random), c.attribute);
+    if (!(c.attribute & (sim::attribute::directory | sim::attribute::volume))) {
+        EXPECT_EQ(m.files.bytes(random), "STALE.ANS\r\n");
+    }
+    EXPECT_EQ(m.faults.count("remove"), 0u);
+    EXPECT_FALSE(m.files.exists("C:\\OUT.ANS"));
+    EXPECT_EQ(m.handles_open_at_end, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StaleRandom, ::testing::ValuesIn(stale_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SilentCase {
     const char* name;
     std::function<void(test::ProgramTest&, sim::Machine&)> set_up;
@@ -102,19 +159,19 @@ const SilentCase silent_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, JobEndsSilently, ::testing::ValuesIn(silent_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Job, SourceDirectoryOf106BytesGivesA124ByteListingCommand) {
-    std::string source = "C:\\" + std::string(103, 'D');
+TEST_F(Job, SourceDirectoryOf105BytesGivesA123ByteListingCommand) {
+    std::string source = "C:\\" + std::string(102, 'D');
     given_listing("");
     m.set_tail(source + " OUT");
     EXPECT_EQ(run().status, 1);
     ASSERT_EQ(m.execs.size(), 1u);
-    EXPECT_EQ(m.execs[0].command.size(), 124u);
+    EXPECT_EQ(m.execs[0].command.size(), 123u);
     EXPECT_EQ(m.execs[0].command, "DIR " + source + "\\*.* /b>random");
 }
 
-TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
+TEST_F(Job, SourceDirectoryOf106BytesEndsSilentlyBeforeAnyCommand) {
     given_listing("A.ANS\r\n");
-    m.set_tail("C:\\" + std::string(104, 'D') + " OUT");
+    m.set_tail("C:\\" + std::string(103, 'D') + " OUT");
     redirect_output();
     EXPECT_EQ(run().status, 1);
     EXPECT_TRUE(m.execs.empty());
@@ -123,21 +180,21 @@ TEST_F(Job, SourceDirectoryOf107BytesEndsSilentlyBeforeAnyCommand) {
 }
 
 // The copy command is 7 bytes longer than the source directory, picked name and output name:
-// here "C:\" and "ABC.DEF" leave 107 bytes for the output name.
-TEST_F(Job, CopyCommandOf124BytesRuns) {
+// here "C:\" and "ABC.DEF" leave 106 bytes for the output name.
+TEST_F(Job, CopyCommandOf123BytesRuns) {
     given_listing("ABC.DEF\r\n");
-    m.set_tail("C:\\ " + std::string(107, 'O'));
+    m.set_tail("C:\\ " + std::string(106, 'O'));
     redirect_output();
     EXPECT_EQ(run().status, 0);
     ASSERT_EQ(m.execs.size(), 2u);
-    EXPECT_EQ(m.execs[1].command, "copy C:\\\\ABC.DEF " + std::string(107, 'O'));
-    EXPECT_EQ(m.execs[1].command.size(), 124u);
-    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\\\ABC.DEF " + std::string(107, 'O') + "\r\n");
+    EXPECT_EQ(m.execs[1].command, "copy C:\\\\ABC.DEF " + std::string(106, 'O'));
+    EXPECT_EQ(m.execs[1].command.size(), 123u);
+    EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\\\ABC.DEF " + std::string(106, 'O') + "\r\n");
 }
 
-TEST_F(Job, CopyCommandOf125BytesEndsSilentlyAfterThePasses) {
+TEST_F(Job, CopyCommandOf124BytesEndsSilentlyAfterThePasses) {
     given_listing("ABC.DEF\r\n");
-    m.set_tail("C:\\ " + std::string(108, 'O'));
+    m.set_tail("C:\\ " + std::string(107, 'O'));
     redirect_output();
     EXPECT_EQ(run().status, 1);
     EXPECT_EQ(m.execs.size(), 1u);

@@ -35,7 +35,9 @@ TEST_P(ListingPlace, JobReadsAndTheCleanUpDeletesRandomInTheCurrentDirectory) {
     m.set_tail("C:\\ANSI C:\\OUT.ANS");
     EXPECT_EQ(run().status, 0);
     EXPECT_EQ(test::arguments_of(m, "open_read"), (std::vector<std::string>{listing, listing}));
-    EXPECT_EQ(test::arguments_of(m, "find_first"), std::vector<std::string>{listing + " 0000"});
+    // Any entry of that name before the listing command (hidden, system, label, directory), and
+    // only ordinary files in the clean-up.
+    EXPECT_EQ(test::arguments_of(m, "find_first"), (std::vector<std::string>{listing + " 001E", listing + " 0000"}));
     EXPECT_EQ(test::arguments_of(m, "remove"), std::vector<std::string>{listing});
     EXPECT_EQ(m.files.bytes("C:\\OUT.ANS"), "one");
     EXPECT_EQ(program_output(), test::banner + "\r\nCopy C:\\ANSI\\ONE.ANS C:\\OUT.ANS\r\n");

@@ -92,6 +92,43 @@ TEST_P(MemoryChain, GivesTheShortReportAndLeavesBreakCheckingOff) {
 INSTANTIATE_TEST_SUITE_P(Refusals, MemoryChain, ::testing::ValuesIn(chain_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A command that leaves a resident program right above the block: taking the memory back is
+// refused ("Out of memory", caught), and the clean-up runs in the block kept meanwhile. The machine
+// makes the transient buffers unreachable while they lie beyond the block, so a use of them fails.
+struct ResidentCase {
+    const char* name;
+    const char* command;  // the one that stays resident
+    bool copied;
+};
+
+const ResidentCase resident_cases[] = {
+    {"after_the_listing", "DIR ", false},
+    {"after_the_copy", "copy ", true},
+};
+
+class ResidentAbove : public test::ProgramTest, public ::testing::WithParamInterface<ResidentCase> {};
+
+TEST_P(ResidentAbove, CleanUpRunsInTheBlockKept) {
+    const ResidentCase& c = GetParam();
+    given_screens({"ONE.ANS"});
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    redirect_output();
+    m.interpreter = [prefix = std::string(c.command)](sim::Machine& machine, const std::string& command) {
+        sim::run_interpreter_command(machine, command);
+        if (command.rfind(prefix, 0) == 0) machine.memory.free_after = 0;
+    };
+    EXPECT_EQ(run().status, 1);
+    EXPECT_EQ(program_output(), test::banner);  // no confirmation line
+    EXPECT_EQ(report_output(), "");
+    EXPECT_EQ(m.memory.block, m.resident_paragraphs);
+    EXPECT_FALSE(m.files.exists("C:\\WORK\\RANDOM"));
+    EXPECT_EQ(m.files.exists("C:\\OUT.ANS"), c.copied);
+    EXPECT_EQ(m.handles_open_at_end, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ResidentAbove, ::testing::ValuesIn(resident_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MemoryChain, ShortReportOnTheConsoleFollowsTheProgramsLastLine) {
     given_screens({});
     m.set_tail("C:\\ANSI C:\\OUT.ANS");

@@ -35,7 +35,8 @@ TEST_P(VectorsOfARun, AreTheProgramsOwnBetweenCommandsAndTheFoundOnesDuringThem)
         sim::run_interpreter_command(machine, command);
         if (command.rfind("DIR", 0) == 0) c.listing_command_does(machine);
     };
-    // The seed, both passes' opens and the clean-up's search and deletion: the program's own steps.
+    // The seed, the search for "random" before the listing, both passes' opens and the clean-up's
+    // search and deletion: the program's own steps.
     std::vector<std::string> steps;
     std::vector<Vectors> during_steps;
     m.before_each_service = [&](const sim::Machine& machine, const char* service) {
@@ -46,7 +47,8 @@ TEST_P(VectorsOfARun, AreTheProgramsOwnBetweenCommandsAndTheFoundOnesDuringThem)
             }
     };
     EXPECT_EQ(run().status, 0);
-    EXPECT_EQ(steps, (std::vector<std::string>{"time_of_day", "open_read", "open_read", "find_first", "remove"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"time_of_day", "find_first", "open_read", "open_read", "find_first",
+                                                "remove"}));
     for (size_t i = 0; i < during_steps.size(); ++i) EXPECT_EQ(during_steps[i], own) << steps[i];
     ASSERT_EQ(m.execs.size(), 2u);
     EXPECT_EQ(m.execs[0].vectors, handed_over);

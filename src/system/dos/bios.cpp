@@ -41,10 +41,9 @@ void load_font(uint8_t font) {
     asm volatile("pushl %%ebp\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
 }
 
-void select_350_lines() {
-    uint16_t ax;  // 12h, BL=30h, AL=1: AL 12h where the BIOS has it
-    asm volatile("pushl %%ebp\n\tmovw $0x1201, %%ax\n\tmovb $0x30, %%bl\n\tint $0x10\n\tpopl %%ebp"
-                 : "=a"(ax)::"bx", "memory");
+void select_scan_lines(uint8_t lines) {
+    uint16_t ax = static_cast<uint16_t>(0x1200 | lines);  // 12h, BL=30h, AL=1 or 2: AL 12h where the BIOS has it
+    asm volatile("pushl %%ebp\n\tmovb $0x30, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "memory");
 }
 
 void teletype(uint8_t c, uint8_t page, uint8_t colour) {

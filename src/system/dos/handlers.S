@@ -21,8 +21,22 @@ break_handler:                  # int 23h: Ctrl-C and Ctrl-Break do nothing
 critical_handler:               # int 24h: AH flags, DI low byte the error code
     movw %di, %cs:critical_error
     movb %ah, %cs:critical_error+1
-    # Never back into the service: a kernel may retry a failed call many times and then report
-    # success. Unwind to the caller of int 21h instead, with its registers and carry set.
+    call read_extended          # 30h and 59h are allowed in here
+    # Back into the kernel, which then unwinds its own state: its buffers, its file table and its
+    # critical-error flag. Fail where it allows that (DOS 3 and later), else Ignore; the record
+    # fails the step whatever the service then returns.
+    cmpb $3, %cs:dos_version
+    jb leave_service            # DOS 2 allows neither
+    movb $3, %al                # Fail
+    testb $0x08, %ah
+    jnz 1f
+    movb $0, %al                # Ignore
+    testb $0x20, %ah
+    jz leave_service
+1:  iret
+    # Neither allowed: the kernel cannot unwind itself, so leave the service to the caller of
+    # int 21h, with its registers and carry set.
+leave_service:
     addw $6, %sp                # DOS's return address and flags
     popw %ax
     popw %bx
@@ -33,27 +47,31 @@ critical_handler:               # int 24h: AH flags, DI low byte the error code
     popw %bp
     popw %ds
     popw %es
-    # DOS stays unsound until a function above 0Ch is called: on DOS 3 and later 59h, which also
-    # reads the extended error before anything can change it; on DOS 2, 30h.
-    pushaw
-    pushw %ds
-    pushw %es
-    movb $0x30, %ah
-    cmpb $3, %cs:dos_version
-    jb 1f
-    movb $0x59, %ah             # AH=59h, BX=0: AX the extended error
-    xorw %bx, %bx
-1:  int $0x21
-    movw %ax, %cs:critical_extended
-    popw %es
-    popw %ds
-    popaw
+    call read_extended          # DOS stays unsound until a function above 0Ch is called
     movw $0x53, %ax             # "fail on int 24h"
     pushw %bp
     movw %sp, %bp
     orb $1, 6(%bp)              # carry set in the flags the caller gets back
     popw %bp
     iret
+
+# On DOS 3 and later 59h, the extended error, before anything can change it; on DOS 2, 30h. Its
+# AX is kept in critical_extended, every register is given back.
+read_extended:
+    pushaw                      # 59h destroys CL, DX, SI, DI, BP, DS and ES
+    pushw %ds
+    pushw %es
+    movb $0x30, %ah
+    cmpb $3, %cs:dos_version
+    jb 1f
+    movw $0x5900, %ax           # BX=0
+    xorw %bx, %bx
+1:  int $0x21
+    movw %ax, %cs:critical_extended
+    popw %es
+    popw %ds
+    popaw
+    ret
 
     .globl fault_handler
 fault_handler:                  # int 00h and 04h, met only in the program's own code

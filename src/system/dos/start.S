@@ -55,7 +55,7 @@ cpu_test:
     movb $0x4A, %ah             # AH=4Ah: grow the block in place (ES = the PSP)
     movw $image_paragraph_count, %bx
     int $0x21
-    movw $memory_report, %si
+    movw $failure_texts + 22, %si   # "Out of memory", far below the stack DOS set
     jc fatal
 3:  movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
     movw $bss_start, %di
@@ -79,12 +79,15 @@ fatal:                          # print the text at SI with AH=06h, end with sta
 2:  movw $0x4CFF, %ax
     int $0x21
 
+    # The file's last bytes: when the block only just holds the file, the kernel's start frame and
+    # the frame of each call lie on them (DOS sets the stack at the top of the block). Only texts
+    # already done with when the block is grown lie here; the one printed then is elsewhere.
 version_report:
     .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
 cpu_report:
     .ascii "80386 or later required\r\n\0"
-memory_report:                  # a failure while setting up: the bare text
-    .ascii "Out of memory\0"
+    .globl start_up_spent_tail
+    .set start_up_spent_tail, version_report
 
     .data
     .globl dos_version

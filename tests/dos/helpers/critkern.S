@@ -3,12 +3,14 @@
 # PLAN is FN:N:CODE[:AREA] or FN:N+:CODE[:AREA]: function FN (hex; for 40h only writes of at
 # least one byte to handle 1) fails on its N-th call (decimal), or with + on the N-th and every
 # later one, with error CODE (hex, DI's low byte). AREA (hex) gives AH's bit 7 (a character
-# device: BP:SI then names PRN) and bits 0-2 (write, disk area); from DOS 3.10 on bits 3-5 allow
-# Fail, Retry and Ignore as well.
+# device: BP:SI then names PRN) and bits 0-2 (write, disk area); its bits 3-5 (Fail, Retry and
+# Ignore allowed) are passed as given, and from DOS 3.10 on an AREA without any of them allows all
+# three.
 #
 # The int 24h comes as a kernel raises it: on the program's stack, above the IRET frame of its
 # int 21h, the program's ES DS BP DI SI DX CX BX AX (popped AX first), then AH the flags, AL the
-# drive (C:), DI the error code (its high byte not zero), BP:SI a device header. A handler that
+# drive (C:), DI the error code (its high byte not zero), BP:SI a device header, and BX, CX, DX,
+# DS and ES values of its own, which a handler must give back, as SS and SP. A handler that
 # returns into this kernel is answered the way some real kernels answer: Ignore carries the
 # service out; Retry and Fail raise the error again, up to 20 times more, and then carry the
 # service out all the same, so the caller sees no error at all; Abort ends the program (253).
@@ -20,7 +22,9 @@
 # words at these offsets: at 0 "CK"; at 2 the int 24h raised; at 4 the calls that met one; at 6
 # the calls of function FN; at 8 the bytes the failed writes asked for; at 10 the entries kept.
 # From offset 16, 32 entries of 16 bytes, one for each int 24h: the handler's answer (FFh: it
-# never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls.
+# never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls
+# (those the handler makes first), and at 10 the registers a returning handler did not give back:
+# bit 0 BX, 1 CX, 2 DX, 3 DS, 4 ES, 5 SP, 6 SS.
 # From offset 528, at most 1024 of the bytes that the failed writes asked for.
 
     .code16
@@ -60,6 +64,8 @@ main:
     xchgb %al, %ah
     cmpw $0x030A, %ax           # Fail, Retry and Ignore allowed from 3.10 on
     jb 4f
+    testb $0x38, flags          # unless AREA names the ones allowed
+    jnz 4f
     orb $0x38, flags
 4:  movw $dos, %dx
     movw $old_dos, %di
@@ -145,12 +151,24 @@ raise:
     movw %bx, %di
     movw %cs:device_header, %si
     movw %cs, %bp
+    movw $0x2D2D, %bx           # the kernel's own values, to be given back
+    movw %bx, %ds
+    movw $0x2E2E, %bx
+    movw %bx, %es
+    movw $0x1B1B, %bx
+    movw $0x1C1C, %cx
+    movw $0x1D1D, %dx
+    movw %sp, %cs:sp_before
+    movw %ss, %cs:ss_before
     int $0x24
     movb %al, %cs:answer
+    call registers_changed
     movw %cs:entry, %bx         # the answer of the entry just made, if it was kept
     testw %bx, %bx
     jz 1f
     movb %al, %cs:(%bx)
+    movb %cs:changed, %al
+    movb %al, %cs:10(%bx)
 1:  popw %ax
     popw %bx
     popw %cx
@@ -170,6 +188,38 @@ raise:
 2:  ljmp *%cs:old_dos
 3:  movw $0x4CFD, %ax           # Abort: the program ends
     ljmp *%cs:old_dos
+
+# registers_changed: into changed, the registers that the handler did not give back (the bits of
+# the log). BX, DS and ES clobbered.
+registers_changed:
+    movb $0, %cs:changed
+    cmpw $0x1B1B, %bx
+    je 1f
+    orb $0x01, %cs:changed
+1:  cmpw $0x1C1C, %cx
+    je 2f
+    orb $0x02, %cs:changed
+2:  cmpw $0x1D1D, %dx
+    je 3f
+    orb $0x04, %cs:changed
+3:  movw %ds, %bx
+    cmpw $0x2D2D, %bx
+    je 4f
+    orb $0x08, %cs:changed
+4:  movw %es, %bx
+    cmpw $0x2E2E, %bx
+    je 5f
+    orb $0x10, %cs:changed
+5:  movw %sp, %bx               # the call's own return address lies below
+    addw $2, %bx
+    cmpw %cs:sp_before, %bx
+    je 6f
+    orb $0x20, %cs:changed
+6:  movw %ss, %bx
+    cmpw %cs:ss_before, %bx
+    je 7f
+    orb $0x40, %cs:changed
+7:  ret
 
 # new_entry: counts an int 24h and, while there is room, makes its entry the one that the
 # program's next calls are noted in (entry: its offset, or 0). BX clobbered.
@@ -267,6 +317,8 @@ answer:
     .skip 1
 dos_major:
     .skip 1
+changed:
+    .skip 1
 extended_pending:
     .skip 1
     .balign 2
@@ -277,6 +329,10 @@ device_header:
 retries:
     .skip 2
 entry:
+    .skip 2
+sp_before:
+    .skip 2
+ss_before:
     .skip 2
 old_dos:                        # the hook of int 21h (hook_vector)
     .skip 5

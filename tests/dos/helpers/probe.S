@@ -8,12 +8,19 @@
 #   N  for a command other than DIR, runs no interpreter (only the record is made)
 #   S  after the interpreter, before any mode set: 400 scan lines for the text modes (VGA), as
 #      a program that set its own mode may leave them
+#   M  after the interpreter: video mode 3 in 350 scan lines (25 rows of the 8x14 font), as a
+#      program made for an EGA may leave it; a VGA keeps the 350 lines for the next mode set
 #   A  after the interpreter: video mode 1 (40 columns)
 #   R  after the interpreter: 50 rows (the 8x8 font)
 #   P  after the interpreter: display page 1
 #   E  after the interpreter: another display adapter in the equipment byte
+#   T  at the end: stays resident with 40h paragraphs of its block and its environment, as a
+#      resident program that a command loads does; those blocks lie right above its parent's.
+#      The environment is filled with the guard byte 0A5h first, for CHAIN to count.
 
     .code16
+    .set resident_paragraphs, 0x40
+    .set guard_byte, 0xA5           # what CHAIN counts
     .text
     .globl main
 main:
@@ -122,7 +129,15 @@ main:
     movw $0x1202, %ax           # AX=1202h BL=30h: 400 scan lines from the next mode set on
     movb $0x30, %bl
     int $0x10
-9:  movb $0x41, %al
+9:  movb $0x4D, %al
+    call wanted
+    jne 10f
+    movw $0x1201, %ax           # AX=1201h BL=30h: 350 scan lines from the next mode set on
+    movb $0x30, %bl
+    int $0x10
+    movw $0x0003, %ax           # AH=00h set video mode 3
+    int $0x10
+10: movb $0x41, %al
     call wanted
     jne 5f
     movw $0x0001, %ax           # AH=00h set video mode 1
@@ -147,7 +162,29 @@ main:
     xorb $0x30, 0x10
     popw %ds
 done:
-    movb $0x4C, %ah
+    movb $0x54, %al
+    call wanted
+    jne 1f
+    movw 0x2C, %ax              # the environment, no longer needed, filled with the guard byte
+    decw %ax
+    movw %ax, %es
+    movw %es:3, %cx
+    shlw $4, %cx
+    incw %ax
+    movw %ax, %es
+    xorw %di, %di
+    movb $guard_byte, %al
+    rep stosb
+    movw $4, %bx                # its standard handles closed, as a resident program closes them:
+2:  movb $0x3E, %ah             # a real kernel's file table keeps an entry for each one left open
+    int $0x21
+    decw %bx
+    jns 2b
+    movw $resident_paragraphs, %dx  # AH=31h stay resident: DX paragraphs of the block kept
+    movb $0x31, %ah
+    movb return_code, %al
+    int $0x21
+1:  movb $0x4C, %ah
     movb return_code, %al
     int $0x21
 

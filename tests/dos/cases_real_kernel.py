@@ -1,0 +1,78 @@
+"""What only a real kernel shows: a disk that is write-protected or not ready while the program
+runs (DISKFAIL fails the BIOS disk service for C:), and read-only files. QUORBEL.COM is run from D:
+so that a failing C: does not stop it from loading, and its output goes to D: too. The rig checks
+the kernel's own state after every run; here the runs also show that no later call finds the
+critical-error flag set (DISKFAIL ends with 253 then) and that no write is left pending (the disk
+reset after the program would ask "Abort, Retry, Fail?")."""
+
+import re
+
+import checks
+import program_texts as t
+import rig
+from batch import ONE_SCREEN, status
+from registry import table
+
+KEPT = b"not a listing\r\n"
+REPORT = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at address "
+                    rb"[0-9A-F]{4}:[0-9A-F]{4}\r\n")
+LOAD = "copy C:\\QUORBEL.COM D:\\Q.COM>NUL"
+WRITE_PROTECTED, NOT_READY = "03", "80"
+
+DISKS = {
+    # The clean-up's deletion meets the protection, is caught, and meets it again: reported.
+    "write_protected_with_no_arguments": dict(status=WRITE_PROTECTED, when=0, tail="", runs=1,
+                                              report=b"Permission denied"),
+    # The full path of "random" asks whether the drive is there: not ready, twice.
+    "not_ready_with_no_arguments": dict(status=NOT_READY, when=0, tail="", runs=1,
+                                        report=b"Disk not ready"),
+    # The listing is written, then C: stops answering as the program opens it: five runs, and
+    # each open's critical error leaves no file-table entry behind.
+    "not_ready_at_the_listing_open_five_times": dict(status=NOT_READY, when=1,
+                                                     tail="C:\\SCR OUT.ANS", runs=5,
+                                                     report=b"Disk not ready"),
+}
+
+
+@table("real_kernel.disk", DISKS, real_only=True)
+def check_disk(status, when, tail, runs, report):
+    run = f"DISKFAIL 80 {status} {when} D:\\Q.COM {tail}".rstrip() + ">>D:\\OUT.TXT"
+    batch = [LOAD]
+    for n in range(runs):
+        batch += [run, globals()["status"](f"RUN{n}")]
+    batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir /b C:\\>C:\\LIST.TXT"]
+    result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT}))
+    for n in range(runs):
+        checks.status(result, f"RUN{n}", 255)
+    reports = REPORT.findall(result.files.get("OUT.TXT", b""))
+    checks.equal(reports, [report] * runs, "the failure of each report")
+    checks.equal(result.files.get("OUT.ANS"), None, "OUT.ANS")
+    if not tail:  # the kernel wrote nothing of the refused deletion, and still lists the file
+        checks.equal(result.files.get("RANDOM"), KEPT, "RANDOM on the disk")
+        checks.true(b"RANDOM\r\n" in result.files.get("LIST.TXT", b""),
+                    f"DIR does not list RANDOM: {result.files.get('LIST.TXT')!r}")
+
+
+READ_ONLY = {
+    # Refused as a read-only file, caught, refused again: the full report; the file stays.
+    "random_with_no_arguments": dict(tail="", exit_status=255, report=b"Path/File access error"),
+    "random_without_output_name": dict(tail="C:\\SCR", exit_status=255,
+                                       report=b"Path/File access error"),
+    # The listing command could not replace it: no command runs, the file stays.
+    "random_on_the_job_road": dict(tail="C:\\SCR OUT.ANS", exit_status=1, report=None),
+}
+
+
+@table("real_kernel.read_only", READ_ONLY, real_only=True)
+def check_read_only(tail, exit_status, report):
+    command = f"QUORBEL {tail}".rstrip() + ">OUT.TXT"
+    result = rig.run(rig.Scenario(
+        batch=["attrib +r C:\\RANDOM>NUL", command, status("RUN")],
+        files={**ONE_SCREEN, "RANDOM": KEPT}))
+    checks.status(result, "RUN", exit_status)
+    checks.equal(result.files.get("RANDOM"), KEPT, "the read-only RANDOM")
+    checks.true("R" in result.attributes.get("RANDOM", ""), "RANDOM lost its read-only attribute")
+    checks.equal(result.files.get("OUT.ANS"), None, "OUT.ANS")
+    got = result.files.get("OUT.TXT", b"")
+    checks.equal(REPORT.findall(got), [report] if report else [], f"the report in {got!r}")
+    checks.true(got.startswith(t.BANNER_LINES), f"the banner lines in {got!r}")
