@@ -276,8 +276,7 @@ def check_typed_job():
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
     # Below the banner: what the listing and the copy command wrote, an empty row, the
     # confirmation.
-    commands = (interpreters.command_output(b"") + interpreters.command_output(
-        interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS"))).decode().split("\r\n")[:-1]
+    commands = interpreters.job_rows("C:\\SCR", "A.ANS", "OUT.ANS")
     confirmation = ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)
     after = result.screens["AFTER"]
     checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR),
