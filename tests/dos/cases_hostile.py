@@ -285,7 +285,8 @@ def check_typed_job():
     checks.equal(after.keys_waiting, 3, "keys after the job")
 
 
-# The key prompt after a failure report (RANDOM on a CD-ROM cannot be deleted): keys typed
+# The key prompt after a failure report (the clean-up cannot delete RANDOM: on DOSBox's CD-ROM,
+# or refused by DOSFAIL on a real kernel, as the report cases arrange it): keys typed
 # before it are discarded, the first key after it ends the wait, and the rest are dropped. A
 # Ctrl-C typed ahead waits behind a letter on a real kernel, which would take it at the head of
 # the buffer for itself before the program starts.
