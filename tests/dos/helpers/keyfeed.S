@@ -1,7 +1,7 @@
 # KEYFEED KEYS PROGRAM [TAIL]: runs PROGRAM with TAIL and puts key words into the BIOS keyboard
 # buffer while it runs. KEYS is a comma-separated list of TICKS:KEY, KEY a key word in hex
 # (scan code, character): TICKS timer ticks after the start (0: before PROGRAM starts), or,
-# written +TICKS, that many ticks after PROGRAM's first AH=0Ch call (flush and read a key).
+# written +TICKS, that many whole ticks after PROGRAM's first AH=0Ch call (flush and read a key).
 # KEY written ! is Ctrl-Break pressed, as the BIOS takes it: the buffer emptied, the word 0000h
 # put in, then int 1Bh, through which a real kernel learns of the break.
 # KEYFEED ends once PROGRAM has ended and every key that can still come has gone in, with
@@ -77,7 +77,9 @@ main:
     popf
     jmp end_with_code
 
-# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys.
+# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys, at the tick after
+# it: a tick can come before the kernel has flushed the buffer for that call (fresh code runs
+# slowly in an emulator), and a key put in then would be flushed with the type-ahead.
 dos:
     cmpb $0x0C, %ah
     jne 1f
@@ -86,6 +88,7 @@ dos:
     movb $1, %cs:flushed
     pushw %ax
     movw %cs:ticks, %ax
+    incw %ax
     movw %ax, %cs:flush_tick
     popw %ax
 1:  ljmp *%cs:old_dos
