@@ -6,16 +6,19 @@ from dataclasses import dataclass
 import cases_job
 import cases_report
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, status
+from batch import ONE_SCREEN, dump, status, with_comspec
 from registry import case, table
 
 # The probe stands for the interpreter: for DIR it writes LISTING.DAT as RANDOM, any other
-# command (the copy) it only records, so hostile bytes never meet DOSBox's own COPY.
-PROBE = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN"]
-RUN = "TAILRUN C:\\TAIL.DAT C:\\QUORBEL.COM"
+# command (the copy) it only records, so hostile bytes never meet the interpreter's own COPY.
+# COMSPEC names it for TAILRUN and QUORBEL alone: FreeCOM reads its message texts from the file
+# COMSPEC names, and SvarCOM reloads itself from it, so neither may find the probe there.
+PROBE = ["set PROBEDO=LN"]
+RUN = "WITHENV COMSPEC=C:\\PROBE.COM C:\\TAILRUN.COM C:\\TAIL.DAT C:\\QUORBEL.COM"
 # Every line a name: every run must copy it, whatever its draw.
 NAMES_32 = b"A.ANS\r\n" * 32
 RUNS = 5
@@ -40,7 +43,7 @@ def run_tail(tail: bytes, runs: int, listing: bytes = NAMES_32, redirect: bool =
     there) and PROBEN.LOG."""
     batch = list(PROBE)
     for run in range(runs):
-        to = f" > OUT{run}.TXT" if redirect else ""
+        to = f">OUT{run}.TXT" if redirect else ""
         batch += ["WAIT", "copy C:\\KEPT.DAT C:\\RANDOM > NUL", "cls", RUN + to,
                   status(f"RUN{run}"), dump(f"AFTER{run}"),
                   f"if exist C:\\RANDOM ren C:\\RANDOM LEFT{run}",
@@ -53,9 +56,10 @@ def commands_of(result, run: int) -> list:
     return [r.tail_text for r in probe_log.parse(result.files.get(f"PROBE{run}.LOG", b""))]
 
 
-def check_job_runs(result, runs: int, job: Job) -> None:
+def check_job_runs(result, runs: int, job: Job, listing_output: bytes = b"") -> None:
     """Each run listed JOB.source and copied one of JOB.names, status 0; with no names, or a
-    listing command too long to run, it ended after the listing (or before it) with status 1."""
+    listing command too long to run, it ended after the listing (or before it) with status 1.
+    LISTING_OUTPUT: what the listing command wrote to standard output."""
     listing = b"/C DIR " + job.source + b"\\*.* /b>random"
     prefix, suffix = b"/C copy " + job.source + b"\\", b" " + job.output
     copies = job.listed and bool(job.names)
@@ -65,7 +69,8 @@ def check_job_runs(result, runs: int, job: Job) -> None:
         commands, got = commands_of(result, run), result.files.get(f"OUT{run}.TXT")
         if not copies:
             checks.equal(commands, [listing] if job.listed else [], f"run {run}: commands")
-            checks.equal(got, t.BANNER_LINES, f"run {run} that copied nothing: its output")
+            checks.equal(got, t.BANNER_LINES + (listing_output if job.listed else b""),
+                         f"run {run} that copied nothing: its output")
             continue
         checks.equal((len(commands), commands[0]), (2, listing), f"run {run}: commands")
         copy = commands[1]
@@ -73,7 +78,7 @@ def check_job_runs(result, runs: int, job: Job) -> None:
                     f"run {run}: copy command {copy!r} is not {prefix!r} NAME {suffix!r}")
         name = copy[len(prefix):len(copy) - len(suffix)]
         checks.true(name in job.names, f"run {run} copied {name!r}, none of {set(job.names)}")
-        checks.equal(got, t.BANNER_LINES + t.line() + t.line(t.plain(
+        checks.equal(got, t.BANNER_LINES + listing_output + t.line() + t.line(t.plain(
             t.confirmation(job.source, name, job.output))), f"run {run}: its output")
 
 
@@ -162,8 +167,8 @@ def check_bytes_on_screen():
                          f"run {run}, row {row}\n{screen.show()}")
 
 
-# A source folder whose names hold bytes 128 to 255, listed by DOSBox's own DIR. DOSBox takes
-# host names byte for byte and upper-cases only a to z; its COPY refuses such names
+# A source folder whose names hold bytes 128 to 255, listed by the interpreter's own DIR. DOSBox
+# takes host names byte for byte and upper-cases only a to z; its COPY refuses such names
 # ("Illegal Path."), so the probe records the copy without running it.
 HIGH_NAMES = {b"\x82t\x82.ans": b"\x82T\x82.ANS", b"\xe1\x9a.ans": b"\xe1\x9a.ANS",
               b"na\xefve.txt": b"NA\xefVE.TXT", b"\xff\xfe": b"\xff\xfe"}
@@ -174,14 +179,15 @@ HIGH_RUNS = 8  # each a tick apart, so that the picks differ
 def check_high_names():
     files = {"HIGH/" + host.decode("utf-8", "surrogateescape"): b"screen " + host
              for host in HIGH_NAMES}
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=N"]
+    batch = ["set PROBEDO=N"]
     for run in range(HIGH_RUNS):
-        batch += ["WAIT", "QUORBEL C:\\HIGH OUT.ANS > OUT{}.TXT".format(run),
+        batch += ["WAIT", with_comspec("C:\\PROBE.COM", "C:\\HIGH OUT.ANS", f"OUT{run}.TXT"),
                   status(f"RUN{run}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG PROBE{run}.LOG"]
     result = rig.run(rig.Scenario(batch=batch, files=files))
     checks.no_listing_left(result)
     check_job_runs(result, HIGH_RUNS, Job(b"C:\\HIGH", b"OUT.ANS",
-                                     names=frozenset(HIGH_NAMES.values())))
+                                          names=frozenset(HIGH_NAMES.values())),
+                   listing_output=interpreters.command_output(b""))
 
 
 B_NAMES = b"B.ANS\r\n" * 200  # what a reader that missed the end mark would mostly pick
@@ -220,7 +226,10 @@ def check_listing(listing, lines, picks=None):
 # (0:), so they wait there through every line it prints; DOSBox never calls int 23h, so only
 # the key itself can be seen, and it must still be waiting afterwards. A letter goes first:
 # DOSBox drops a Ctrl-Break word (0000h) from the head of the buffer whenever it is asked for
-# the console's device information, which the program asks at start for standard input.
+# the console's device information, which the program asks at start for standard input; and a
+# real kernel takes a Ctrl-C at the head of the buffer for itself at its next call that looks
+# for one (FreeDOS even around a program that makes no call: its batch file then asks whether
+# to end).
 CTRL_C, CTRL_BREAK, ENTER, LETTER = "2E03", "0000", "1C0D", "2D78"
 TYPED = {
     "ctrl_c_no_arguments": dict(tail="", keys=[CTRL_C]),
@@ -236,7 +245,7 @@ def check_typed(tail, keys):
     feed = ",".join(f"0:{key}" for key in keys)
     run = f"KEYFEED {feed} C:\\QUORBEL.COM {tail}".rstrip()
     result = rig.run(rig.Scenario(batch=[
-        run + " > C:\\OUT.TXT", status("FILE"), dump("FILE"),
+        run + ">C:\\OUT.TXT", status("FILE"), dump("FILE"),
         "cls", dump("BEFORE"), run, status("CONSOLE"), dump("AFTER")], files={"RANDOM": KEPT}))
     expected = {"": t.BANNER_LINES, "?": t.USAGE_ROAD}.get(tail, t.NO_OUTPUT_ROAD)
     checks.output(result, "OUT.TXT", expected)
@@ -256,23 +265,34 @@ def check_typed(tail, keys):
 
 @case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
 def check_typed_job():
-    """The job with both keys waiting: listing, copy and confirmation as without them."""
+    """The job with both keys waiting: listing, copy and confirmation as without them, and the
+    keys still waiting after it."""
+    keys = ",".join(f"0:{key}" for key in (LETTER, CTRL_C, CTRL_BREAK))
     result = rig.run(rig.Scenario(batch=[
-        f"KEYFEED 0:{CTRL_C},0:{CTRL_BREAK} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"),
-        dump("AFTER")], files=ONE_SCREEN))
+        f"KEYFEED {keys} C:\\QUORBEL.COM C:\\SCR OUT.ANS", status("RUN"), dump("AFTER")],
+        files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     checks.no_listing_left(result)
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
-    checks.rows(result.screens["AFTER"], {
-        1: (t.BANNER.decode(), t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
-        6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)})
+    # Below the banner: what the listing and the copy command wrote, an empty row, the
+    # confirmation.
+    commands = interpreters.job_rows("C:\\SCR", "A.ANS", "OUT.ANS")
+    confirmation = ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)
+    after = result.screens["AFTER"]
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR),
+                        **{3 + n: text for n, text in enumerate(commands)},
+                        4 + len(commands): confirmation})
+    checks.equal(after.keys_waiting, 3, "keys after the job")
 
 
-# The key prompt after a failure report (RANDOM on a CD-ROM cannot be deleted): keys typed
-# before it are discarded, the first key after it ends the wait, and the rest are dropped.
+# The key prompt after a failure report (the clean-up cannot delete RANDOM: on DOSBox's CD-ROM,
+# or refused by DOSFAIL on a real kernel, as the report cases arrange it): keys typed
+# before it are discarded, the first key after it ends the wait, and the rest are dropped. A
+# Ctrl-C typed ahead waits behind a letter on a real kernel, which would take it at the head of
+# the buffer for itself before the program starts.
+AHEAD = f"0:{LETTER}," if rig.real() else ""
 KEY_PROMPT = {
-    "ctrl_break_ends_the_wait": dict(keys=f"+1:{CTRL_BREAK}"),
-    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_C},+1:{ENTER}"),
+    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"{AHEAD}0:{CTRL_C},+1:{ENTER}"),
     "ctrl_break_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_BREAK},+1:{ENTER}"),
     "second_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_C}"),
     "ctrl_break_after_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_BREAK}"),
@@ -282,3 +302,25 @@ KEY_PROMPT = {
 @table("hostile.key_prompt", KEY_PROMPT)
 def check_key_prompt(keys):
     cases_report.check_key_prompt(keys)
+
+
+# FreeDOS itself echoes a Ctrl-Break pressed while the program waits for its key (0Ch with
+# 07h, which reads no Ctrl-C as a break): "^C", after the prompt.
+BREAK_ECHO = "^C" if rig.system() == "freedos" else ""
+
+
+@case("hostile.key_prompt.ctrl_break_ends_the_wait")
+def check_break_at_key_prompt():
+    """Ctrl-Break pressed (KEYFEED !) at the key prompt ends the wait as any key does, and
+    leaves nothing waiting."""
+    result = cases_report.on_cd_rom([dump("BEFORE"), "C:\\KEYFEED +1:! C:\\QUORBEL.COM",
+                                     status("RUN"), dump("AFTER")])
+    checks.status(result, "RUN", 255)
+    after = result.screens["AFTER"]
+    checks.true(cases_report.REPORT.fullmatch(after.text(4).encode()),
+                f"row 4 holds no report\n{after.show()}")
+    checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: (after.text(4), 0x07),
+                        6: (t.KEY_PROMPT.decode() + BREAK_ECHO, 0x07)})
+    checks.cursor(after, (7, 0), result.screens["BEFORE"].cursor_shape)
+    checks.equal((after.keys_waiting, after.input_waiting), (0, False),
+                 "keys left waiting after the program")

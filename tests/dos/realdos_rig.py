@@ -156,12 +156,55 @@ def fill_case_disk(path: Path, work: Path, scenario) -> None:
     drive_c = work / "c"
     drive_c.mkdir()
     dosbox_rig.fill_drive(drive_c, scenario)
+    names = stand_ins(drive_c)
     entries = sorted(drive_c.iterdir())
     if entries:
         mcopy(path, PARTITION, entries, "::")
+    if names:
+        put_names(path, names)
     if scenario.label:
         subprocess.run([tool("mlabel"), "-i", f"{path}{PARTITION}", f"::{scenario.label}"],
                        check=True, capture_output=True)
+
+
+def dos_name(host: bytes) -> bytes:
+    """The 11 bytes of a directory entry's name for a host name, a to z upper-cased only (as
+    DOSBox shows host names)."""
+    stem, _, extension = host.rpartition(b".") if b"." in host else (host, b"", b"")
+    if len(stem) > 8 or len(extension) > 3 or not stem:
+        raise AssertionError(f"no 8.3 name: {host!r}")
+    name = (stem.ljust(8) + extension.ljust(3)).upper()
+    return b"\x05" + name[1:] if name[0] == 0xE5 else name  # E5h first marks a free entry
+
+
+def stand_ins(folder: Path) -> dict:
+    """Renames every file and folder under FOLDER whose name has a byte past 7Fh to a stand-in,
+    since mtools would carry such a name over into its own code page; gives the 11-byte names,
+    stand-in to real one, for put_names."""
+    names = {}
+    for path in sorted(folder.rglob("*"), key=lambda p: -len(p.parts)):  # the deepest first
+        host = os.fsencode(path.name)
+        if max(host) < 0x80:
+            continue
+        stand_in = f"~HIGH{len(names):03}"
+        path.rename(path.with_name(stand_in))
+        names[dos_name(stand_in.encode())] = dos_name(host)
+    return names
+
+
+def put_names(image: Path, names: dict) -> None:
+    """Writes the real names over the stand-ins' directory entries, byte for byte."""
+    data = bytearray(image.read_bytes())
+    for stand_in, name in names.items():
+        at, found = [], data.find(stand_in)
+        while found >= 0:
+            if found % 32 == 0:
+                at.append(found)
+            found = data.find(stand_in, found + 1)
+        if len(at) != 1:
+            raise AssertionError(f"{len(at)} directory entries named {stand_in!r}")
+        data[at[0]:at[0] + 11] = name
+    image.write_bytes(data)
 
 
 def read_back(image: Path, into: Path) -> dict:

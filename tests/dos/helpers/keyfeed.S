@@ -1,7 +1,9 @@
 # KEYFEED KEYS PROGRAM [TAIL]: runs PROGRAM with TAIL and puts key words into the BIOS keyboard
 # buffer while it runs. KEYS is a comma-separated list of TICKS:KEY, KEY a key word in hex
 # (scan code, character): TICKS timer ticks after the start (0: before PROGRAM starts), or,
-# written +TICKS, that many ticks after PROGRAM's first AH=0Ch call (flush and read a key).
+# written +TICKS, that many whole ticks after PROGRAM's first AH=0Ch call (flush and read a key).
+# KEY written ! is Ctrl-Break pressed, as the BIOS takes it: the buffer emptied, the word 0000h
+# put in, then int 1Bh, through which a real kernel learns of the break.
 # KEYFEED ends once PROGRAM has ended and every key that can still come has gone in, with
 # PROGRAM's return code; 254 when PROGRAM cannot start.
 
@@ -24,8 +26,14 @@ main:
     cmpb $0x3A, (%si)
     jne give_up
     incw %si
-    call parse_hex
-    movw %ax, 2(%di)
+    xorw %ax, %ax
+    cmpb $0x21, (%si)
+    jne 4f
+    incw %si
+    orw $pressed, (%di)
+    jmp 5f
+4:  call parse_hex
+5:  movw %ax, 2(%di)
     addw $4, %di
     cmpw $keys_end, %di
     jae give_up
@@ -69,7 +77,9 @@ main:
     popf
     jmp end_with_code
 
-# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys.
+# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys, at the tick after
+# it: a tick can come before the kernel has flushed the buffer for that call (fresh code runs
+# slowly in an emulator), and a key put in then would be flushed with the type-ahead.
 dos:
     cmpb $0x0C, %ah
     jne 1f
@@ -78,6 +88,7 @@ dos:
     movb $1, %cs:flushed
     pushw %ax
     movw %cs:ticks, %ax
+    incw %ax
     movw %ax, %cs:flush_tick
     popw %ax
 1:  ljmp *%cs:old_dos
@@ -86,6 +97,7 @@ dos:
 tick:
     pushw %ax
     pushw %bx
+    pushw %cx
     pushw %si
     pushw %ds
     movw %cs, %ax
@@ -94,6 +106,7 @@ tick:
     call feed_due_keys
     popw %ds
     popw %si
+    popw %cx
     popw %bx
     popw %ax
     ljmp *%cs:old_tick
@@ -109,16 +122,21 @@ feed_due_keys:
     jz 5f
     cmpb $0, flushed
     je 3f
-    andw $~after_flush, %bx
     subw flush_tick, %ax
-5:  cmpw %bx, %ax
+5:  andw $~(after_flush | pressed), %bx
+    cmpw %bx, %ax
     jb 3f
     movw 2(%si), %ax
+    movb 1(%si), %cl            # the marks
     addw $4, next_key
     pushw %ds
     movw $0x40, %bx             # BIOS data: head at 1Ah, tail at 1Ch, bounds at 80h and 82h
     movw %bx, %ds
-    movw 0x1C, %bx
+    testb $pressed >> 8, %cl
+    jz 6f
+    movw 0x1A, %bx
+    movw %bx, 0x1C
+6:  movw 0x1C, %bx
     movw %bx, %si
     addw $2, %si
     cmpw 0x82, %si
@@ -128,11 +146,15 @@ feed_due_keys:
     je 4f
     movw %ax, (%bx)
     movw %si, 0x1C
-4:  popw %ds
+4:  testb $pressed >> 8, %cl
+    jz 7f
+    int $0x1B
+7:  popw %ds
     jmp 1b
 3:  ret
 
-    .set after_flush, 0x8000    # the mark of a +TICKS entry
+    .set after_flush, 0x8000    # the marks of a +TICKS entry and of Ctrl-Break pressed
+    .set pressed, 0x4000
 
     .data
 next_key:
