@@ -14,7 +14,7 @@ def quorbel(tail: str = "", redirect: str = None) -> str:
 def with_comspec(comspec: str, tail: str = "", redirect: str = None) -> str:
     """QUORBEL run with COMSPEC set for it alone: SvarCOM reloads itself from COMSPEC after every
     program, so a batch file that set it to a stand-in would stop there."""
-    return quorbel(tail, redirect).replace("QUORBEL", f"WITHENV COMSPEC={comspec} C:\\QUORBEL.COM", 1)
+    return quorbel(tail, redirect).replace("QUORBEL", f"C:\\WITHENV COMSPEC={comspec} C:\\QUORBEL.COM", 1)
 
 
 def clocked(time: tuple, tail: str = "", redirect: str = None) -> str:

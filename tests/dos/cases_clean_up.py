@@ -9,7 +9,7 @@ import fat_image
 import probe_log
 import rig
 import program_texts as t
-from batch import ONE_SCREEN, quorbel, status
+from batch import ONE_SCREEN, quorbel, status, with_comspec
 from registry import table
 
 KEPT = b"not a listing\r\n"
@@ -78,8 +78,9 @@ IMAGE = "D.IMG"
 
 # On the job road a "random" that is no ordinary file, which the listing command could not
 # replace and the program would read as the listing on every run, stops the job before any
-# command: the interpreter stand-in records nothing. Hidden, system and read-only files stand
-# on a FAT image (a mounted folder has no such attributes in DOSBox), the label on C: itself.
+# command: the interpreter stand-in records nothing. A real kernel's ATTRIB sets the attributes
+# on C:; in DOSBox hidden, system and read-only files stand on a FAT image (a mounted folder has
+# no such attributes there), and the label on C: itself.
 NOT_A_LISTING = {
     "hidden_file": dict(attributes="+h", letters="AH"),
     "system_file": dict(attributes="+s", letters="AS"),
@@ -90,24 +91,33 @@ NOT_A_LISTING = {
 
 
 @table("clean_up.random_that_is_no_listing", NOT_A_LISTING)
-def check_not_a_listing(attributes=None, letters=None, kind="image"):
-    job = ["C:\\" + quorbel("C:\\SCR OUT.ANS", redirect="C:\\OUT.TXT"), status("RUN")]
-    scenario = rig.Scenario(batch=["set COMSPEC=C:\\PROBE.COM", *job], files=dict(ONE_SCREEN))
-    if kind == "image":  # the job in D:'s root
+def check_not_a_listing(attributes=None, letters=None, kind="file"):
+    job = [with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS", redirect="C:\\OUT.TXT"), status("RUN")]
+    scenario = rig.Scenario(batch=job, files=dict(ONE_SCREEN))
+    on_image = kind == "file" and not rig.real()
+    if on_image:  # the job in D:'s root
         scenario.files[IMAGE] = fat_image.make({"RANDOM": KEPT}, {"RANDOM": attributes})
-        scenario.batch[1:1] = [f"imgmount d C:\\{IMAGE} -t floppy", "d:"]
+        scenario.batch[0:0] = [f"imgmount d C:\\{IMAGE} -t floppy", "d:"]
+    elif kind == "file":
+        scenario.files["RANDOM"] = KEPT
+        scenario.batch[0:0] = [f"attrib {attributes} C:\\RANDOM>NUL"]
     elif kind == "directory":
         scenario.files["RANDOM/INSIDE.TXT"] = KEPT
+    elif rig.real():
+        scenario.label = "RANDOM"
     else:
         scenario.autoexec = ["mount -u c", "mount c {c} -label RANDOM"]
     result = rig.run(scenario)
     checks.status(result, "RUN", 1)
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
     checks.equal([r.tail_text for r in probe_log.records_of(result)], [], "commands run")
-    if kind == "image":
+    if on_image:
         checks.equal(fat_image.entry(result.files[IMAGE], "RANDOM"), (letters, KEPT),
                      "attributes and bytes of RANDOM on the image")
         checks.equal(fat_image.entry(result.files[IMAGE], "OUT.ANS"), None, "OUT.ANS on the image")
+    elif kind == "file":
+        checks.equal((result.attributes.get("RANDOM"), result.files.get("RANDOM")),
+                     ("".join(sorted(letters)), KEPT), "attributes and bytes of RANDOM")
     elif kind == "directory":
         checks.equal(result.files.get("RANDOM/INSIDE.TXT"), KEPT, "the file in the directory RANDOM")
     checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")

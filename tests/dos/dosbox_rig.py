@@ -47,6 +47,7 @@ class Scenario:
     cycles: str = "max"     # "fixed N" for emulated time that counts instructions
     core: str = "auto"      # "normal" counts every instruction alike
     kernel_sound: bool = True  # a real kernel's state is checked after the run
+    label: str = None       # a real kernel's C: gets this volume label
 
 
 @dataclass

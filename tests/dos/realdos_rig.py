@@ -159,6 +159,9 @@ def fill_case_disk(path: Path, work: Path, scenario) -> None:
     entries = sorted(drive_c.iterdir())
     if entries:
         mcopy(path, PARTITION, entries, "::")
+    if scenario.label:
+        subprocess.run([tool("mlabel"), "-i", f"{path}{PARTITION}", f"::{scenario.label}"],
+                       check=True, capture_output=True)
 
 
 def read_back(image: Path, into: Path) -> dict:
