@@ -6,6 +6,7 @@ same files. Two runs on the same commit give the same bytes: every file is dated
     make_dist.py QUORBEL.COM DOCS-DIR OUT-DIR
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,6 +58,10 @@ def write_image(path, files, seconds):
 
 
 def main(com, docs, out):
+    missing = [tool for tool in ("mformat", "mcopy") if not shutil.which(tool)]
+    if missing:
+        sys.exit(f"make_dist.py: {' and '.join(missing)} not found (Debian: mtools; "
+                 "scripts/setup dist installs it)")
     seconds = release_time(docs)
     with open(com, "rb") as f:
         members = {
@@ -71,11 +76,11 @@ def main(com, docs, out):
             files.append(os.path.join(stage, name))
             with open(files[-1], "wb") as f:
                 f.write(data)
+        # Both made in the stage first, so that a failure leaves no half-made release behind.
+        write_zip(os.path.join(stage, "QUORBEL.ZIP"), members, seconds)
+        write_image(os.path.join(stage, "QUORBEL.IMG"), files, seconds)
         for name in ("QUORBEL.ZIP", "QUORBEL.IMG"):
-            if os.path.exists(os.path.join(out, name)):
-                os.remove(os.path.join(out, name))
-        write_zip(os.path.join(out, "QUORBEL.ZIP"), members, seconds)
-        write_image(os.path.join(out, "QUORBEL.IMG"), files, seconds)
+            shutil.move(os.path.join(stage, name), os.path.join(out, name))
 
 
 if __name__ == "__main__":

@@ -53,14 +53,17 @@ def run(screens: Path, name: str):
         copy = f"E:\\{name}"
         result = dosbox_rig.run(dosbox_rig.Scenario(
             batch=[f"QUORBEL D: {copy}", "call ST.BAT QUORBEL", "SCRDUMP AFTER.SCR",
-                   f"IF EXIST {copy} TYPE {copy}", f"IF EXIST {copy} SCRDUMP PICKED.SCR"],
+                   f"IF EXIST {copy} CLS", f"IF EXIST {copy} TYPE {copy}",
+                   f"IF EXIST {copy} SCRDUMP PICKED.SCR"],  # a caller's screen starts cleared
             autoexec=[f'mount d "{screens}"', f'mount e "{scratch}"']))
         written = Path(scratch) / name
         return result, written.read_bytes() if written.is_file() else None
 
 
 def main(build, screens, output, png, full_screen) -> int:
-    screens, output = Path(screens).resolve(), Path(output).resolve()
+    screens, output, png = Path(screens).resolve(), Path(output).resolve(), str(Path(png).resolve())
+    if screens.is_file():
+        raise ValueError(f"{screens} is a file: give the folder that holds the screens")
     if not screens.is_dir():
         raise ValueError(f"{screens}: no such folder")
     files = sorted(path for path in screens.iterdir() if path.is_file())

@@ -53,10 +53,14 @@ class Release(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp()
-        make_dist(COM, cls.out)
-        with zipfile.ZipFile(os.path.join(cls.out, "QUORBEL.ZIP")) as z:
-            cls.infos = z.infolist()
-            cls.members = {i.filename: z.read(i) for i in cls.infos}
+        try:  # tearDownClass does not run when this fails: the folder goes here then
+            make_dist(COM, cls.out)
+            with zipfile.ZipFile(os.path.join(cls.out, "QUORBEL.ZIP")) as z:
+                cls.infos = z.infolist()
+                cls.members = {i.filename: z.read(i) for i in cls.infos}
+        except BaseException:
+            shutil.rmtree(cls.out)
+            raise
 
     @classmethod
     def tearDownClass(cls):

@@ -1,5 +1,5 @@
-"""The benchmark's helpers and readings under DOSBox: CALLTIME's stamps of READER's and the job's
-calls, what a read costs at fixed cycles, and the block's parts against the block DOS holds."""
+"""The benchmark's helpers and readings: CALLTIME's stamps of READER's and the job's calls, what
+a read costs at DOSBox's fixed cycles, and the block's parts against the block DOS holds."""
 
 import sys
 from pathlib import Path
@@ -8,7 +8,7 @@ import checks
 import dosbox_rig
 import rig
 import probe_log
-from batch import ONE_SCREEN, status
+from batch import ONE_SCREEN, status, with_comspec
 from registry import case, table
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "bench"))
@@ -29,10 +29,11 @@ def listing(names: int) -> bytes:
 
 
 def job(log: str) -> list:
-    """The job under CALLTIME, the probe handing it C:\\LISTING.DAT for its DIR."""
-    return ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LN",
-            f"CALLTIME {log} C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS > NUL", status(log[:-3]),
-            "set COMSPEC=Z:\\COMMAND.COM"]
+    """The job under CALLTIME, the probe handing it C:\\LISTING.DAT for its DIR (COMSPEC set for
+    CALLTIME alone, which hands it on to the job)."""
+    return ["set PROBEDO=LN",
+            f"WITHENV COMSPEC=C:\\PROBE.COM C:\\CALLTIME.COM {log} C:\\QUORBEL.COM C:\\SCR "
+            "C:\\OUT.ANS>NUL", status(log[:-3])]
 
 
 @table("bench.reader_reads_512_bytes_at_a_time_until_none_are_left", {
@@ -54,12 +55,13 @@ def check_reader(size):
 
 @case("bench.calltime_ends_as_its_program_ended_and_stamps_failures")
 def check_calltime_status():
-    # DOS 2.00 makes QUORBEL end with 255, a status no helper gives itself.
+    # A resize refused at start-up makes QUORBEL end with 255, a status no helper gives itself;
+    # DOSFAIL ends as QUORBEL ended.
     result = rig.run(rig.Scenario(batch=[
-        "ver set 2 0", "CALLTIME Q.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS > NUL", status("OLD"),
-        "ver set 5 0", "CALLTIME N.CT C:\\NOSUCH.COM", status("NONE"),
+        "CALLTIME Q.CT C:\\DOSFAIL.COM 4A 7 0 1 C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS>NUL",
+        status("QUORBEL"), "CALLTIME N.CT C:\\NOSUCH.COM", status("NONE"),
         "CALLTIME M.CT C:\\READER.COM C:\\NOSUCH.DAT", status("MISSING")], files=ONE_SCREEN))
-    checks.status(result, "OLD", 255)
+    checks.status(result, "QUORBEL", 255)
     checks.status(result, "NONE", 254)
     checks.status(result, "MISSING", 254)
     opened = pass_times.program_calls(call_log.parse(result.files["M.CT"]))
@@ -82,7 +84,7 @@ def check_calltime_unhooks():
     checks.equal(shape[1], shape[0], "the second run's calls")
 
 
-@case("bench.the_clock_starts_at_0_so_that_each_session_runs_alike")
+@case("bench.the_clock_starts_at_0_so_that_each_session_runs_alike", dosbox_only="cycles")
 def check_clock_restarted():
     runs = []
     for _ in range(2):
@@ -110,7 +112,7 @@ def check_passes():
 
 
 @table("bench.a_512_byte_read_costs_emulated_time_at_fixed_cycles", {
-    f"cycles_{cycles}": {"cycles": cycles} for cycles in (20000, 80000)})
+    f"cycles_{cycles}": {"cycles": cycles} for cycles in (20000, 80000)}, dosbox_only="cycles")
 def check_read_cost(cycles):
     # DOSBox charges a read about 4 cycles a byte, the same at any cycles setting; what the bench's
     # pass/read ratio stands on.
@@ -124,7 +126,7 @@ def check_read_cost(cycles):
 @case("bench.the_parts_of_the_block_add_up_to_the_block_dos_holds")
 def check_block_parts():
     result = rig.run(rig.Scenario(batch=[
-        "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X", "QUORBEL C:\\SCR C:\\OUT.ANS > NUL"],
+        "set PROBEDO=X", with_comspec("C:\\PROBE.COM", "C:\\SCR C:\\OUT.ANS", redirect="NUL")],
         files=ONE_SCREEN))
     during = probe_log.records_of(result)[0]
     parts = link_map.block(link_map.parse((dosbox_rig.build_dir() / "QUORBEL.map").read_text()))

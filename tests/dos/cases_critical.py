@@ -2,7 +2,12 @@
 kernel allows it, else Ignore, and gives back the registers the kernel needs; only where neither
 is allowed (DOS 2) does it leave the service and bring DOS back with a call above 0Ch. The step
 fails with the failure its error maps to even though this kernel retries and then carries the
-call out; and a write to standard output that meets one is dropped where it met it."""
+call out; and a write to standard output that meets one is dropped where it met it.
+
+CRITKERN raises each int 24h itself, above the kernel that runs below it: on FreeDOS or Enhanced
+DR-DOS the real kernel would never meet the error, and what these cases hold of the kernel is
+true of CRITKERN's alone. So they run on DOSBox alone ("critkern"); cases_real_kernel.py has the
+real kernels' own critical errors."""
 
 import re
 from dataclasses import dataclass
@@ -126,6 +131,8 @@ def kernel_run(plan: str, tail: str, version: str, files=None):
 
 VERSIONS = {"dos_2_10": "2 10", "dos_3_30": "3 30", "dos_5_00": "5 0"}
 
+SIMULATED = "critkern"  # CRITKERN's kernel, not the one below it
+
 CAUGHT_ONCE = {
     # The clean-up's find first: caught, and the clean-up runs again and deletes the listing.
     **{f"clean_up_find_first_{v}": dict(plan="4E:1:02", tail="", version=version, calls=2)
@@ -143,7 +150,7 @@ CAUGHT_ONCE = {
 }
 
 
-@table("critical.caught_once", CAUGHT_ONCE)
+@table("critical.caught_once", CAUGHT_ONCE, dosbox_only=SIMULATED)
 def check_caught_once(plan, tail, version, calls):
     """A disk that fails one call: the failure is caught without a word, the clean-up deletes
     the listing file, and the run ends with status 1 (it did not do what was asked)."""
@@ -176,7 +183,7 @@ REPORTED = {
 }
 
 
-@table("critical.reported", REPORTED)
+@table("critical.reported", REPORTED, dosbox_only=SIMULATED)
 def check_reported(failure, version):
     """The clean-up's find first fails from the first call on: caught once, then one full report
     with the failure that the error maps to, and status 255; the listing file stays. After a
@@ -207,7 +214,7 @@ PRINTED = {
 }
 
 
-@table("critical.printing", PRINTED)
+@table("critical.printing", PRINTED, dosbox_only=SIMULATED)
 def check_printing(tail, version, code, asked, copied=None):
     """Standard output is a printer that is off line: every write to handle 1 meets a critical
     error. Printing is no step that fails: each write is attempted once, its error dropped where
@@ -241,7 +248,7 @@ ANSWERS = {
 }
 
 
-@table("critical.answers", ANSWERS)
+@table("critical.answers", ANSWERS, dosbox_only=SIMULATED)
 def check_answers(area, answer):
     """What the kernel allows decides the answer: Fail, else Ignore, else the service is left.
     Every way the clean-up's find first fails twice, the second time reported, and RANDOM

@@ -10,10 +10,11 @@ import re
 import chain_log
 import checks
 import dosbox_rig
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, quorbel, status
+from batch import ONE_SCREEN, dump, quorbel, status, with_comspec
 from registry import case, table
 
 GUARD_DAMAGED = 253
@@ -73,14 +74,20 @@ def check_bare_text_placed():
                 f"the file's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
 
 
+def eaten(size: int, program: str) -> str:
+    """PROGRAM (and its tail) under EAT SIZE, the probe standing as the interpreter: COMSPEC is
+    set for EAT alone, since SvarCOM reloads itself from COMSPEC after every program."""
+    return f"WITHENV COMSPEC=C:\\PROBE.COM C:\\EAT.COM {size} {program}"
+
+
 def run_ladder(sizes, before=()):
     """One run of the job for each size, the probe standing as the interpreter and running
     nothing itself; its log is kept apart for each run. BEFORE: lines that run first."""
-    batch = ["set COMSPEC=C:\\PROBE.COM", "set PROBEDO=X", *before]
+    batch = ["set PROBEDO=X", *before]
     for size in sizes:
-        batch += [f"EAT {size} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT{size}.TXT",
+        batch += [eaten(size, f"C:\\QUORBEL.COM C:\\SCR OUT.ANS>OUT{size}.TXT"),
                   status(f"RUN{size}"), f"if exist C:\\PROBE.LOG ren C:\\PROBE.LOG P{size}.LOG"]
-    return rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN))
+    return rig.run(rig.Scenario(batch=batch, files=ONE_SCREEN, timeout=200))  # dozens of runs
 
 
 @case("memory.too_little_for_the_interpreter_ends_silently")
@@ -119,8 +126,10 @@ def check_too_little_for_the_program():
     lowest = range(file_paragraphs, file_paragraphs + ENVIRONMENT_ALLOWANCE + 8)
     sizes = [*lowest, *range(lowest.stop, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
     # The probe, loaded the same way, tells what DOS takes from a free block before the
-    # program gets the rest.
-    result = run_ladder(sizes, before=[f"EAT {PROBED_BLOCK} C:\\PROBE.COM",
+    # program gets the rest. The copy of the environment ends with the program's path, so the
+    # probe is loaded from a path as long as QUORBEL's.
+    result = run_ladder(sizes, before=["copy C:\\PROBE.COM C:\\PROBEXX.COM>NUL",
+                                       eaten(PROBED_BLOCK, "C:\\PROBEXX.COM"),
                                        "ren C:\\PROBE.LOG GIVEN.LOG"])
     (given,) = probe_log.parse(result.files["GIVEN.LOG"])
     taken_first = PROBED_BLOCK - given.block
@@ -152,13 +161,15 @@ ARENA = b"DOS memory-arena error"
 FAR_HEAP = b"Far heap corrupt"
 
 
-def short_report(text: bytes) -> bytes:
-    return t.BANNER_LINES + b"\r\n" + text + b"\r\n"
+def short_report(text: bytes, listed: bool = False) -> bytes:
+    """LISTED: after the listing command, which the interpreter may write a line for."""
+    return (t.BANNER_LINES + (interpreters.command_output(b"") if listed else b"") + b"\r\n" + text
+            + b"\r\n")
 
 
-# The resizes of a job: at start-up, before the listing command (memory given back), one that
-# DOSBox's interpreter makes of its own block as it starts, and one after the command (memory
-# taken back). SKIP of them go through, COUNT after them are refused with CODE.
+# The resizes of a job: at start-up, before the listing command (memory given back), those the
+# interpreter makes of its own block as it starts, and one after the command (memory taken
+# back). SKIP of them go through, COUNT after them are refused with CODE.
 RESIZES = {
     # Still setting up: the bare text.
     "at_start_up_records_destroyed": dict(skip=0, code=7, count=1, output=ARENA,
@@ -171,9 +182,9 @@ RESIZES = {
                                                  output=short_report(ARENA), exit_status=255),
     "before_the_listing_block_refused": dict(skip=1, code=9, count=1,
                                              output=short_report(FAR_HEAP), exit_status=255),
-    "after_the_listing_records_destroyed": dict(skip=3, code=7, count=1,
-                                                output=short_report(ARENA), exit_status=255,
-                                                listed=b"A.ANS\r\n"),
+    "after_the_listing_records_destroyed": dict(skip=2 + interpreters.resizes_at_start(), code=7,
+                                                count=1, output=short_report(ARENA, listed=True),
+                                                exit_status=255, listed=b"A.ANS\r\n"),
     # Too little memory, asked twice: an ordinary failure, caught silently.
     "before_the_listing_too_little": dict(skip=1, code=8, count=2, output=t.BANNER_LINES,
                                           exit_status=1),
@@ -184,7 +195,7 @@ RESIZES = {
 def check_resize_refused(skip, code, count, output, exit_status, listed=None):
     """LISTED: the listing that the listing command left, which only the clean-up deletes."""
     result = rig.run(rig.Scenario(batch=[
-        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS > OUT.TXT",
+        f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS>OUT.TXT",
         status("RUN")], files=ONE_SCREEN))
     checks.status(result, "RUN", exit_status)
     checks.output(result, "OUT.TXT", output)
@@ -220,8 +231,9 @@ def check_resident_program_above():
     program's buffers by the padding), still holds it; the chain ends in its Z block."""
     padding = [f"set PAD{number}={'P' * 100}" for number in range(8)]
     result = rig.run(rig.Scenario(batch=[
-        "set COMSPEC=C:\\PROBE.COM", "set PROBEDO=LT", *padding,
-        quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN"), "C:\\CHAIN C:\\CHAIN.LOG"],
+        "set PROBEDO=LT", *padding,
+        with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN"),
+        "C:\\CHAIN C:\\CHAIN.LOG"],
         files={**ONE_SCREEN, "LISTING.DAT": b"A.ANS\r\n"}))
     checks.status(result, "RUN", 1)
     checks.output(result, "OUT.TXT", t.BANNER_LINES)

@@ -42,7 +42,7 @@ def check_report_redirected():
     """A job before, in C:\\, started the same way (with nothing refused) so that it is loaded
     at the same segment, shows where QUORBEL lies."""
     job = refused(with_comspec("C:\\PROBE.COM", "C:\\SCR C:\\OUT.ANS", redirect="NUL"), count=0)
-    result = on_cd_rom(["C:\\" + with_comspec("C:\\PROBE.COM", redirect="C:\\OUT.TXT"),
+    result = on_cd_rom([with_comspec("C:\\PROBE.COM", redirect="C:\\OUT.TXT"),
                         status("RUN")], files=ONE_SCREEN, before=[job])
     checks.status(result, "RUN", 255)
     got = result.files.get("OUT.TXT", b"")

@@ -1,5 +1,6 @@
 """DOS versions on both sides of the boundaries: DOS 1 ends without a word, 2.00 to 2.09 get the
-version report and status 255, 2.10 and later run the job."""
+version report and status 255, 2.10 and later run the job. Only DOSBox can be told which version
+to report (`ver set`); a real kernel is run as it reports itself."""
 
 import checks
 import rig
@@ -16,12 +17,14 @@ REFUSED = dict(output=t.VERSION_REPORT, exit_status=255, runs=False)
 RUNS = dict(output=JOB, exit_status=0, runs=True)
 
 VERSIONS = {
-    "1_00": dict(version=(1, 0), **ENDS_AT_ONCE),
-    "2_00": dict(version=(2, 0), **REFUSED),
-    "2_09": dict(version=(2, 9), **REFUSED),
-    "2_10": dict(version=(2, 10), **RUNS),
-    "3_30": dict(version=(3, 30), **RUNS),
-    "5_00": dict(version=(5, 0), **RUNS),
+    "1_00": dict(version=(1, 0), **ENDS_AT_ONCE, dosbox_only="ver"),
+    "2_00": dict(version=(2, 0), **REFUSED, dosbox_only="ver"),
+    "2_09": dict(version=(2, 9), **REFUSED, dosbox_only="ver"),
+    "2_10": dict(version=(2, 10), **RUNS, dosbox_only="ver"),
+    "3_30": dict(version=(3, 30), **RUNS, dosbox_only="ver"),
+    "5_00": dict(version=(5, 0), **RUNS, dosbox_only="ver"),
+    # The version the kernel reports of itself (DOSBox 5.00, both real kernels 7.10).
+    "kernels_own": dict(version=None, **RUNS),
 }
 
 
@@ -30,10 +33,11 @@ def check_version(version, output, exit_status, runs):
     """The job on a directory of one screen, with a RANDOM of someone else's beforehand: a
     version that stops the program leaves it, and nothing is copied."""
     # EAT with a program that does not exist leaves ERRORLEVEL 254 beforehand.
-    result = rig.run(rig.Scenario(batch=[
-        "EAT 0 C:\\NONE.COM", status("BEFORE"), "ver set {} {}".format(*version),
-        quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("RUN"), "ver set 5 0"],
-        files={**ONE_SCREEN, "RANDOM": LEFT_ALONE}))
+    run = [quorbel("C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("RUN")]
+    if version:
+        run = ["ver set {} {}".format(*version), *run, "ver set 5 0"]
+    result = rig.run(rig.Scenario(batch=["EAT 0 C:\\NONE.COM", status("BEFORE"), *run],
+                                  files={**ONE_SCREEN, "RANDOM": LEFT_ALONE}))
     checks.status(result, "BEFORE", 254)
     checks.output(result, "OUT.TXT", output)
     checks.status(result, "RUN", exit_status)

@@ -29,6 +29,7 @@ def load_cases() -> None:
     import cases_displays      # noqa: E402,F401
     import cases_bench         # noqa: E402,F401
     import cases_display_restore  # noqa: E402,F401
+    import cases_edges         # noqa: E402,F401
     import cases_critical      # noqa: E402,F401
     import cases_graphics      # noqa: E402,F401
     import cases_real_kernel   # noqa: E402,F401

@@ -75,3 +75,9 @@ def copy_of_many_words(file: bytes, words: list) -> tuple:
     if system == "freedos":
         return file + b" =>> " + words[-1] + b"\r\n", None
     return b"Invalid syntax\r\n", None
+
+
+def resizes_at_start() -> int:
+    """How often the interpreter resizes its own block (AH=4Ah) as it starts for a /C command:
+    FreeCOM twice, the others once."""
+    return 2 if rig.system() == "freedos" else 1

@@ -233,4 +233,47 @@ TEST_F(CleanUp, OrdinaryEndPutsTheSystemBack) {
     EXPECT_EQ(m.video.cursors[0].row, 3);
 }
 
+// Standard output redirected and both commands run: the report goes to the file, and the visible
+// cursor ends where the interpreter left it (the console's cursor), in the shape it had at start;
+// left on the last row, the console ends the line there first. The report moves nothing on screen.
+struct RedirectedReportCase {
+    const char* name;
+    sim::Video::Position left_at, ends_at;
+};
+
+const RedirectedReportCase redirected_report_cases[] = {
+    {"mid_screen", {9, 17}, {9, 17}},
+    {"top_left", {0, 0}, {0, 0}},
+    {"text_areas_last_row", {23, 40}, {23, 40}},
+    {"screens_last_row", {24, 5}, {23, 0}},
+};
+
+class RedirectedReport : public CleanUp, public ::testing::WithParamInterface<RedirectedReportCase> {};
+
+TEST_P(RedirectedReport, LeavesTheCursorWhereTheCommandsLeftIt) {
+    const RedirectedReportCase& c = GetParam();
+    given_screens({"ONE.ANS"});
+    m.set_tail("C:\\ANSI C:\\OUT.ANS");
+    redirect_output();
+    m.video.cursor_shape = 0x0B0C;
+    m.video.cursors[0] = {4, 0};
+    sim::Video::Position left_at = c.left_at;
+    m.interpreter = [left_at](sim::Machine& machine, const std::string& command) {
+        if (command.rfind("DIR ", 0) == 0) machine.files.add_file("random", "ONE.ANS\r\n");
+        machine.video.cursors[0] = left_at;
+        machine.video.cursor_shape = 0x0007;  // the interpreter's own shape
+    };
+    m.faults.fail_service_from("remove", 1, sim::Fault::error(5));
+    EXPECT_EQ(run().status, 255);
+    ASSERT_EQ(test::full_reports(report_output()).size(), 1u);
+    EXPECT_EQ(m.execs.size(), 2u);
+    EXPECT_EQ(m.keys.waits, 0u);  // no key prompt
+    EXPECT_EQ(m.video.cursors[0].row, c.ends_at.row);
+    EXPECT_EQ(m.video.cursors[0].column, c.ends_at.column);
+    EXPECT_EQ(m.video.cursor_shape, 0x0B0C);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RedirectedReport, ::testing::ValuesIn(redirected_report_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -78,4 +78,38 @@ TEST_F(CommandTail, TailWithoutCarriageReturnIsReadNoFurtherThanThePrefix) {
     EXPECT_EQ(program_output(), test::banner + "No Output filename\r\n");
 }
 
+// Every byte of the prefix's 127 is tail, with no CR after them: blanks all the way are no
+// argument at all, and a last byte after the blanks is still read.
+struct FullPrefixCase {
+    const char* name;
+    char last;  // byte 127, after 126 blanks
+    Road road;
+};
+
+const FullPrefixCase full_prefix_cases[] = {
+    {"blanks_only_is_no_argument", ' ', Road::none},
+    {"question_mark_last_is_the_usage", '?', Road::usage},
+    {"letter_last_has_no_output_name", 'x', Road::no_output_name},
+};
+
+class FullPrefix : public test::ProgramTest, public ::testing::WithParamInterface<FullPrefixCase> {};
+
+TEST_P(FullPrefix, TakesTheRoadOfItsBytesAlone) {
+    const FullPrefixCase& c = GetParam();
+    given_listing("PICKED.ANS\r\n");
+    m.files.add_file("random", "OLD\r\n");
+    redirect_output();
+    m.tail.fill(' ');
+    m.tail.back() = static_cast<uint8_t>(c.last);
+    EXPECT_EQ(run().status, c.road == Road::no_output_name ? 1 : 0);
+    std::string after_banner = program_output().substr(test::banner.size());
+    const std::string printed[] = {"", "\r\n" + texts::usage + "\r\n\r\n", "No Output filename\r\n"};
+    EXPECT_EQ(after_banner, printed[static_cast<int>(c.road)]);
+    EXPECT_TRUE(m.execs.empty());
+    EXPECT_EQ(m.files.exists("C:\\WORK\\RANDOM"), c.road == Road::usage);  // every other road cleans up
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullPrefix, ::testing::ValuesIn(full_prefix_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

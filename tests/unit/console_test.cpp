@@ -134,6 +134,50 @@ TEST_F(Console, DisplayedPageIsTheOneWrittenTo) {
     EXPECT_EQ(m.video.row_text(2), "");
 }
 
+// Page 1 of modes whose pages are not 4 KB long, text or graphics: the text lands on the page that
+// is shown, wherever the BIOS says that page begins.
+struct PageCase {
+    const char* name;
+    sim::Video::Adapter adapter;
+    uint8_t mode, font;  // font 0: the mode's own
+};
+
+const PageCase page_cases[] = {
+    {"columns_40", sim::Video::Adapter::vga, 1, 0},
+    {"rows_43", sim::Video::Adapter::ega, 3, dos::font_8x8},
+    {"rows_50", sim::Video::Adapter::vga, 3, dos::font_8x8},
+    {"graphics_mode_0dh", sim::Video::Adapter::vga, 0x0D, 0},
+    {"graphics_mode_10h", sim::Video::Adapter::ega, 0x10, 0},
+};
+
+class ConsolePages : public Console, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(ConsolePages, SecondPageIsTheOneWrittenTo) {
+    const PageCase& c = GetParam();
+    m.video.adapter = c.adapter;
+    m.video.set_mode(c.mode);
+    if (c.font) m.video.load_font(c.font);
+    m.video.page = 1;
+    m.video.cursors[1] = {2, 0};
+    print({"PAGE ONE"}, 10);
+    if (m.video.text_mode()) {
+        EXPECT_NE(m.video.page_offset(), 0x1000);  // a page that is not 4 KB long
+        EXPECT_EQ(m.video.row_text(2), "PAGE ONE");
+        EXPECT_EQ(m.video.attribute(2, 0), 0x0A);
+        EXPECT_EQ(cursor(), std::make_pair(3, 0));
+        m.video.page = 0;
+        for (uint8_t row = 0; row < m.video.rows; ++row) EXPECT_EQ(m.video.row_text(row), "") << "page 0, row " << int(row);
+    } else {
+        std::vector<std::string> calls = test::arguments_of(m, "teletype");
+        ASSERT_EQ(calls.size(), 10u);  // the text, CR and LF
+        for (const std::string& call : calls) EXPECT_EQ(call.substr(2, 2), "01") << call;
+        EXPECT_EQ(calls[0], "P 01 0A");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ConsolePages, ::testing::ValuesIn(page_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // While a command runs the cursor is a one-line underline on the last line of an 8-line cell, or
 // on line 12 of the 14-line cells of the 25-row monochrome mode.
 struct CommandCursorCase {

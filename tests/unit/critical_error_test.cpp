@@ -79,6 +79,45 @@ INSTANTIATE_TEST_SUITE_P(Codes, CriticalCode,
                                     (std::get<1>(info.param) == sim::Kernel::fails_the_call ? "" : "_retrying_kernel");
                          });
 
+// Sharing and lock violations on every version that has the extended error, each as the one
+// int 24h code it comes with and as a code the extended error overrides: always "Permission denied".
+struct Conflict {
+    const char* name;
+    uint8_t code;
+    uint16_t extended;
+};
+
+const Conflict conflicts[] = {
+    {"sharing", 0x0D, 0x20},
+    {"lock", 0x0E, 0x21},
+    {"sharing_on_a_general_failure", 0x0C, 0x20},
+    {"lock_on_a_general_failure", 0x0C, 0x21},
+};
+const uint16_t versions_with_extended_error[] = {0x0300, 0x030A, 0x031E, 0x0400, 0x0500, 0x0616, 0x0700};
+
+class ConflictOnEveryVersion : public CriticalError,
+                               public ::testing::WithParamInterface<std::tuple<Conflict, uint16_t>> {};
+
+TEST_P(ConflictOnEveryVersion, IsPermissionDenied) {
+    const Conflict& c = std::get<0>(GetParam());
+    m.dos_version = std::get<1>(GetParam());
+    m.faults.fail_service_from("find_first", 1, Fault::critical(c.code, c.extended));
+    EXPECT_EQ(run().status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, "Permission denied");
+    EXPECT_EQ(m.disk_resets, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ConflictOnEveryVersion,
+                         ::testing::Combine(::testing::ValuesIn(conflicts),
+                                            ::testing::ValuesIn(versions_with_extended_error)),
+                         [](const auto& info) {
+                             uint16_t v = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + "_dos_" + std::to_string(v >> 8) +
+                                    "_" + std::to_string(v & 0xFF);
+                         });
+
 TEST_F(CriticalError, FirstOneIsCaughtSilently) {
     m.faults.fail_service("find_first", 1, Fault::critical(0x02));
     EXPECT_EQ(run().status, 1);

@@ -89,4 +89,67 @@ TEST_F(RoadsOnTheConsole, NoArgumentsShowsTheBannerAlone) {
     EXPECT_EQ(m.video.cursors[0].row, 4);
 }
 
+// From a full screen with the cursor on its last row every line end scrolls the text area: each
+// row scrolled in is blank in the colour of its time, an empty line's row too, and a text written
+// later onto such a row leaves the rest of it in that colour. Rows listed from the bottom of the
+// text area (row 23) up.
+struct ShownRow {
+    std::string text;
+    uint8_t text_colour, blank_colour;
+};
+
+struct ScrolledRoadCase {
+    const char* name;
+    const char* tail;
+    bool interpreter_leaves_last_row;
+    std::vector<ShownRow> rows;
+};
+
+const std::string banner_text = "Quorbel v3.03    by QXV";
+const std::string confirmation = "Copy C:\\ANSI\\PICKED.ANS C:\\OUT.ANS";
+
+const ScrolledRoadCase scrolled_road_cases[] = {
+    {"no_arguments", "", false, {{"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+    {"usage", "?", false,
+     {{"", 3, 3}, {"", 3, 3}, {usage, 3, 13}, {"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+    {"missing_output_name", "C:\\ANSI", false,
+     {{"", 13, 13}, {"No Output filename", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+    {"job", "C:\\ANSI C:\\OUT.ANS", false,
+     {{"", 10, 10}, {confirmation, 10, 13}, {"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+    // The interpreter leaves its cursor on the last row: the program's line end there scrolls too.
+    {"job_after_commands_on_the_last_row", "C:\\ANSI C:\\OUT.ANS", true,
+     {{"", 10, 10}, {confirmation, 10, 13}, {"", 13, 13}, {"", 13, 13}, {"", 13, 13}, {"", 13, 13},
+      {banner_text, 13, 13}, {"", 13, 13}}},
+};
+
+class ScrolledRoads : public test::ProgramTest, public ::testing::WithParamInterface<ScrolledRoadCase> {};
+
+TEST_P(ScrolledRoads, BlankCellsTakeTheColourTheyAreWrittenIn) {
+    const ScrolledRoadCase& c = GetParam();
+    given_listing("PICKED.ANS\r\n");
+    if (c.interpreter_leaves_last_row)
+        m.interpreter = [](sim::Machine& machine, const std::string& command) {
+            if (command.rfind("DIR ", 0) == 0) machine.files.add_file("random", "PICKED.ANS\r\n");
+            machine.video.cursors[0] = {24, 0};
+        };
+    for (uint8_t row = 0; row < 25; ++row) m.video.put_text(row, 0, std::string(80, '.'));
+    m.video.cursors[0] = {24, 0};
+    m.set_tail(c.tail);
+    run();
+    for (size_t n = 0; n < c.rows.size(); ++n) {
+        const ShownRow& want = c.rows[n];
+        uint8_t row = static_cast<uint8_t>(23 - n);
+        EXPECT_EQ(m.video.row_text(row), want.text) << "row " << int(row);
+        for (uint8_t col = 0; col < 80; ++col)
+            ASSERT_EQ(m.video.attribute(row, col), col < want.text.size() ? want.text_colour : want.blank_colour)
+                << "row " << int(row) << " column " << int(col);
+    }
+    uint8_t above = static_cast<uint8_t>(23 - c.rows.size());
+    EXPECT_EQ(m.video.row_text(above), std::string(80, '.')) << "the row above the program's";
+    EXPECT_EQ(m.video.row_text(24), std::string(80, '.')) << "the last row";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, ScrolledRoads, ::testing::ValuesIn(scrolled_road_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

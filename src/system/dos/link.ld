@@ -17,7 +17,10 @@ SECTIONS
     .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
-    .start_up : { start_up_begin = .; *(start_up) start_up_end = .; }
+    /* The file is a whole number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes
+       short of a file that is not, and with just enough memory its tail lands on the next block's
+       header and the kernel halts. */
+    .start_up : { start_up_begin = .; *(start_up) start_up_end = .; . = ALIGN(16); } =0
     image_file_end = .;
     .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(after_start after_start_exec) after_start_end = .; }
     . = MAX(start_up_end, after_start_end);

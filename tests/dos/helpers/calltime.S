@@ -222,7 +222,8 @@ stamp:
 
 # fine_time: DX the tick count's low word, AX the timer counts since that tick. The tick is read
 # again after the latch, so that a tick between the two reads cannot pair an old count with a
-# new tick.
+# new tick. The count starts again before the tick's interrupt is taken (at once on DOSBox, but
+# QEMU may raise it much later): a time below the last one is a tick not yet counted.
 fine_time:
     pushw %ds
     movw $0x40, %ax
@@ -237,6 +238,14 @@ fine_time:
     cmpw 0x6C, %dx
     jne 1b
     negw %ax                    # it counts down from 65536
+    cmpw %cs:last_time+2, %dx
+    ja 3f
+    jb 2f
+    cmpw %cs:last_time, %ax
+    jae 3f
+2:  incw %dx
+3:  movw %ax, %cs:last_time
+    movw %dx, %cs:last_time+2
     popw %ds
     ret
 
@@ -255,6 +264,8 @@ room:
     .skip 2
 discarded:
     .skip 2
+last_time:                      # the last fine time stamped, count then tick
+    .skip 4
 dry:
     .skip 1
 lost:

@@ -12,12 +12,8 @@ main:
     call read_tail_file
     jc give_up
     call read_program
-    movw $environment, %ax      # the block's segment: it starts on a paragraph
-    shrw $4, %ax
-    movw %cs, %bx
-    addw %bx, %ax
-    call run_child_env
-    jmp end_with_code
+    movw $environment, %ax
+    jmp run_with_environment_at
 
     .bss
     .balign 16

@@ -7,7 +7,9 @@ SECTIONS
     . = 0x100;
     .text : { *(.start) *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
-    .data : { *(.data .data.*) }
+    /* A whole number of paragraphs: FreeDOS 2043 loads a file that is not into a block up to 15
+       bytes short of it, and its tail may land on the next block's header. */
+    .data : { *(.data .data.*) . = ALIGN(16); }
     image_file_end = .;
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
     . = ALIGN(16);

@@ -175,6 +175,11 @@ done:
     xorw %di, %di
     movb $guard_byte, %al
     rep stosb
+    movw $4, %bx                # its standard handles closed, as a resident program closes them:
+2:  movb $0x3E, %ah             # a real kernel's file table keeps an entry for each one left open
+    int $0x21
+    decw %bx
+    jns 2b
     movw $resident_paragraphs, %dx  # AH=31h stay resident: DX paragraphs of the block kept
     movb $0x31, %ah
     movb return_code, %al

@@ -98,6 +98,16 @@ run_program:
     clc
 1:  ret
 
+# run_with_environment_at: runs the program as run_child does, with the environment block at
+# offset AX of our segment (it starts on a paragraph), and ends as it ended.
+    .globl run_with_environment_at
+run_with_environment_at:
+    shrw $4, %ax
+    movw %cs, %bx
+    addw %bx, %ax
+    call run_child_env
+    jmp end_with_code
+
 # end_with_code: ends the helper with the return code in AL of the program it ran, or, with
 # carry set (it could not be started), gives up.
     .globl end_with_code

@@ -53,12 +53,8 @@ main:
     testb %al, %al
     jnz 7b
     stosb
-    movw $environment, %ax      # the block's segment: it starts on a paragraph
-    shrw $4, %ax
-    movw %cs, %bx
-    addw %bx, %ax
-    call run_child_env
-    jmp end_with_code
+    movw $environment, %ax
+    jmp run_with_environment_at
 8:  popw %ds
 9:  jmp give_up
 
