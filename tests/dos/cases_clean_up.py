@@ -60,7 +60,8 @@ REFUSALS = {
 @table("clean_up.deletion_refused", REFUSALS)
 def check_refused(tail, code, count, output=None, exit_status=255, report=None):
     result = rig.run(rig.Scenario(batch=[
-        f"DOSFAIL 41 {code} 0 {count} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")],
+        quorbel(tail, redirect="OUT.TXT").replace("QUORBEL", f"DOSFAIL 41 {code} 0 {count} "
+                                                  "C:\\QUORBEL.COM", 1), status("RUN")],
         files={**ONE_SCREEN, "RANDOM": KEPT}))
     checks.status(result, "RUN", exit_status)
     got = result.files.get("OUT.TXT", b"")

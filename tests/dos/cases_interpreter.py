@@ -1,13 +1,15 @@
 """Running the interpreter: which COMSPEC, what it is handed (tail, FCBs, memory, Ctrl-Break,
 vectors, cursor), and what the program takes back (Ctrl-Break setting, display); the vectors
-the program itself runs with."""
+the program itself runs with. COMSPEC is set for the program alone (WITHENV, ENVRUN): FreeCOM
+reads its texts from the file COMSPEC names, SvarCOM reloads itself from it."""
 
 import cases_report
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import ONE_SCREEN, dump, quorbel, status
+from batch import ONE_SCREEN, dump, status, with_comspec
 from cases_memory import resident_paragraphs, symbol_offset
 from registry import case, table
 
@@ -15,29 +17,51 @@ BANNER = t.BANNER.decode()
 JOB = "C:\\SCR OUT.ANS"
 LISTING = b"DIR C:\\SCR\\*.* /b>random"
 COPY = b"copy C:\\SCR\\A.ANS OUT.ANS"
-REAL_INTERPRETER_AT_ROOT = "copy Z:\\COMMAND.COM C:\\COMMAND.COM > NUL"
+PROBE = "C:\\PROBE.COM"
 PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
 SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
-JOB_SCREEN = {1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS", 4: "   1 File(s) copied.",
-              6: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
+
+
+def real_interpreter_at_root() -> str:
+    return f"copy {interpreters.real_interpreter()} C:\\COMMAND.COM > NUL"
+
+
+def job_screen() -> tuple:
+    """The rows a job on the console leaves, and the cursor after them: the banner, what the
+    interpreter writes for the two commands, an empty line and the confirmation."""
+    rows = {1: (BANNER, t.BANNER_COLOUR)}
+    commands = interpreters.job_rows("C:\\SCR", "A.ANS", "OUT.ANS")
+    rows.update({3 + n: text for n, text in enumerate(commands)})
+    confirmation = 3 + len(commands) + 1
+    rows[confirmation] = ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)
+    return rows, (confirmation + 1, 0)
+
+
+def user_break_off() -> list:
+    """Batch lines that leave the user's Ctrl-Break checking off: FreeDOS starts with it on;
+    DOSBox, which has no BREAK command, with it off."""
+    return [] if rig.system() == rig.DOSBOX else ["break off"]
 
 
 def environment(*entries: bytes) -> bytes:
-    return b"".join(entry + b"\0" for entry in entries) + b"\0"
+    """An environment of ENTRIES; PROBECMD names the interpreter for the probe to run."""
+    probe_command = b"PROBECMD=" + interpreters.real_interpreter().encode()
+    return b"".join(entry + b"\0" for entry in (*entries, probe_command)) + b"\0"
 
 
 INTERPRETERS = {
-    "missing_falls_back_to_root_command_com": dict(
-        setup=["set COMSPEC=", PROBE_AT_ROOT], probed=True, done=True),
-    "missing_and_no_root_command_com": dict(setup=["set COMSPEC="], probed=False, done=False),
+    "missing_falls_back_to_root_command_com": dict(setup=[PROBE_AT_ROOT], env=environment(),
+                                                   probed=True, done=True),
+    "missing_and_no_root_command_com": dict(setup=[], env=environment(), probed=False,
+                                            done=False),
     "empty": dict(setup=[PROBE_AT_ROOT], env=environment(b"COMSPEC="), probed=False,
                   done=False),
-    "wrong": dict(setup=["set COMSPEC=C:\\NONE.COM", PROBE_AT_ROOT], probed=False,
-                  done=False),
-    "lower_case_name_not_used": dict(setup=[REAL_INTERPRETER_AT_ROOT],
+    "wrong": dict(setup=[PROBE_AT_ROOT], env=environment(b"COMSPEC=C:\\NONE.COM"),
+                  probed=False, done=False),
+    "lower_case_name_not_used": dict(setup=[real_interpreter_at_root()],
                                      env=environment(b"comspec=C:\\PROBE.COM"),
                                      probed=False, done=True),
-    "longer_name_not_used": dict(setup=[REAL_INTERPRETER_AT_ROOT],
+    "longer_name_not_used": dict(setup=[real_interpreter_at_root()],
                                  env=environment(b"XCOMSPEC=C:\\PROBE.COM"),
                                  probed=False, done=True),
     "first_of_two_used": dict(setup=[], env=environment(b"COMSPEC=C:\\PROBE.COM",
@@ -47,19 +71,19 @@ INTERPRETERS = {
 
 
 @table("interpreter.comspec", INTERPRETERS)
-def check_comspec(setup, probed, done, env=None):
-    """On the console: the job done through the named interpreter (status 0), or, when no
-    interpreter starts, a silent end with status 1 and the screen and cursor as the banner
-    left them."""
-    run = f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}" if env else quorbel(JOB)
-    files = dict(ONE_SCREEN, **({"ENV.DAT": env} if env else {}))
+def check_comspec(setup, env, probed, done):
+    """On the console, in the environment ENV: the job done through the named interpreter
+    (status 0), or, when no interpreter starts, a silent end with status 1 and the screen and
+    cursor as the banner left them."""
     result = rig.run(rig.Scenario(
-        batch=[*setup, "cls", dump("BEFORE"), run, status("RUN"), dump("AFTER")], files=files))
+        batch=[*setup, "cls", dump("BEFORE"), f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}",
+               status("RUN"), dump("AFTER")], files=dict(ONE_SCREEN, **{"ENV.DAT": env})))
     checks.status(result, "RUN", 0 if done else 1)
     checks.no_listing_left(result)
     after = result.screens["AFTER"]
-    checks.rows(after, JOB_SCREEN if done else SILENT_SCREEN)
-    checks.cursor(after, (7, 0) if done else (3, 0), result.screens["BEFORE"].cursor_shape)
+    rows, cursor = job_screen() if done else (SILENT_SCREEN, (3, 0))
+    checks.rows(after, rows)
+    checks.cursor(after, cursor, result.screens["BEFORE"].cursor_shape)
     checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"] if done else None,
                  "OUT.ANS")
     tails = [r.tail_text for r in probe_log.records_of(result)]
@@ -67,11 +91,22 @@ def check_comspec(setup, probed, done, env=None):
                  "commands the probe ran")
 
 
+def copy_fcb2() -> bytes:
+    """Drive, name and extension in FCB 2 of "copy C:\\SCR\\A.ANS OUT.ANS" after the three
+    AH=29h parses: DOSBox's parse takes backslashes into the name, so the second parse takes
+    the whole path and the third OUT.ANS; a real kernel's stops at the first backslash, where
+    the third parse, which skips no separator, finds no name."""
+    return b"\0           " if rig.real() else b"\0OUT     ANS"
+
+
 @case("interpreter.probe_sees_tail_fcbs_memory_and_break")
 def check_hand_over():
+    """The probe alone is started as the program is, by WITHENV, so that both find the same
+    memory beneath them."""
     result = rig.run(rig.Scenario(batch=[
-        "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB), status("RUN")], files=ONE_SCREEN))
+        *user_break_off(), "set PROBEDO=X", f"WITHENV COMSPEC={PROBE} {PROBE}",
+        "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=", with_comspec(PROBE, JOB), status("RUN")],
+        files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (alone,) = probe_log.parse(result.files["ALONE.LOG"])
     listing, copy = probe_log.records_of(result)
@@ -85,12 +120,15 @@ def check_hand_over():
         checks.equal(record.break_on, False, f"Ctrl-Break checking {what}")
         checks.equal(record.parent_block, resident_paragraphs(),
                      f"paragraphs QUORBEL keeps {what}")
-        # The interpreter gets what the probe got alone, less QUORBEL's block and the copy of
-        # the environment that DOS made for it (each with its header paragraph).
-        checks.equal(alone.block - record.block,
-                     record.parent_block + 1 + alone.environment_block + 1,
+        # The interpreter's block and its copy of the environment are what the probe alone had
+        # for both, less QUORBEL's block and its copy of the environment, which holds the same
+        # entries as the interpreter's (each block with its header paragraph). The probe alone
+        # has one entry more, PROBEDO, which a real kernel's copy makes larger.
+        checks.equal((alone.block + alone.environment_block)
+                     - (record.block + record.environment_block),
+                     record.parent_block + 1 + record.environment_block + 1,
                      f"paragraphs the interpreter gets {what}, against {alone.block} alone")
-    checks.equal(copy.fcb2[:12], b"\0OUT     ANS", "FCB 2 of the copy command")
+    checks.equal(copy.fcb2[:12], copy_fcb2(), "FCB 2 of the copy command")
 
 
 BREAK_SETTINGS = {
@@ -104,11 +142,11 @@ BREAK_SETTINGS = {
 
 @table("interpreter.break", BREAK_SETTINGS)
 def check_break(user_on, command_sets_on, seen, after):
-    before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else []
+    before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else user_break_off()
     during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
     result = rig.run(rig.Scenario(batch=[
-        *before, "set COMSPEC=C:\\PROBE.COM", during,
-        quorbel(JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
+        *before, during, with_comspec(PROBE, JOB, redirect="OUT.TXT"), status("RUN"),
+        "set PROBEDO=X", "PROBE"],
         files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     records = probe_log.records_of(result)
@@ -118,7 +156,20 @@ def check_break(user_on, command_sets_on, seen, after):
                  "Ctrl-Break checking during the listing, the copy, and after the program")
 
 
-CONFIRMED_AT_TOP = {1: ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)}
+CONFIRMATION = ("Copy C:\\SCR\\A.ANS OUT.ANS", t.CONFIRMATION_COLOUR)
+CONFIRMED_AT_TOP = {1: CONFIRMATION}
+
+
+def copy_overwritten() -> dict:
+    """The rows after the copy command, which wrote from row 3, once the program has gone on at
+    its own cursor there: an empty line, then the confirmation, as long as any row of COPY's
+    report it covers."""
+    report = interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS")
+    copied = interpreters.screen_rows(interpreters.command_output(report))
+    return {1: (BANNER, t.BANNER_COLOUR), **{3 + n: text for n, text in enumerate(copied)},
+            4: CONFIRMATION}
+
+
 DISPLAY_CHANGES = {
     # Another mode, rows or adapter: the display is set up again, cleared, output at the top.
     "video_mode_40_columns": dict(action="A", rows=CONFIRMED_AT_TOP, cursor=(2, 0),
@@ -128,10 +179,8 @@ DISPLAY_CHANGES = {
                                                   cursor=(2, 0), handed=[(3, 0), (0, 0)]),
     # Only another page: the console's page is shown again and output goes on at the console's
     # own cursor, over what the copy command wrote.
-    "displayed_page": dict(action="P", rows={1: (BANNER, t.BANNER_COLOUR), 3: " A.ANS",
-                                             4: ("Copy C:\\SCR\\A.ANS OUT.ANS",
-                                                 t.CONFIRMATION_COLOUR)},
-                           cursor=(5, 0), handed=[(3, 0), (3, 0)]),
+    "displayed_page": dict(action="P", rows=copy_overwritten(), cursor=(5, 0),
+                           handed=[(3, 0), (3, 0)]),
 }
 
 
@@ -139,8 +188,8 @@ DISPLAY_CHANGES = {
 def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
     result = rig.run(rig.Scenario(batch=[
-        "set COMSPEC=C:\\PROBE.COM", f"set PROBEDO={action}",
-        dump("BEFORE"), quorbel(JOB), status("RUN"), dump("AFTER")], files=ONE_SCREEN))
+        f"set PROBEDO={action}", dump("BEFORE"), with_comspec(PROBE, JOB), status("RUN"),
+        dump("AFTER")], files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     before, after = result.screens["BEFORE"], result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
@@ -164,8 +213,8 @@ def own_vectors(segment: int) -> dict:
 def check_vectors():
     result = rig.run(rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
-        "set COMSPEC=C:\\PROBE.COM", quorbel(JOB, redirect="OUT.TXT"), status("RUN"),
-        "set PROBEDO=X", "PROBE"], files=ONE_SCREEN))
+        with_comspec(PROBE, JOB, redirect="OUT.TXT"), status("RUN"), "set PROBEDO=X", "PROBE"],
+        files=ONE_SCREEN))
     checks.status(result, "RUN", 0)
     (before,) = probe_log.parse(result.files["ALONE.LOG"])
     listing, copy, after = probe_log.records_of(result)
@@ -197,9 +246,10 @@ def check_while_running(call, report, cursor):
     cursor hidden (at the console's cursor) and checking off; after the program the probe finds
     the vectors and the checking as they were."""
     run = f"C:\\SNAP.COM {call} C:\\SNAP.DAT C:\\QUORBEL.COM {JOB}"
+    if report:
+        run = f"C:\\KEYFEED.COM +1:1C0D {run}"
     batch = ["set PROBEDO=BX", "C:\\PROBE", "copy C:\\PROBE.LOG C:\\ALONE.LOG > NUL",
-             "del C:\\PROBE.LOG", "set PROBEDO=",
-             "set COMSPEC=C:\\PROBE.COM", f"C:\\KEYFEED +1:1C0D {run}" if report else run,
+             "del C:\\PROBE.LOG", "set PROBEDO=", f"C:\\WITHENV COMSPEC={PROBE} {run}",
              status("RUN"), "set PROBEDO=X", "C:\\PROBE"]
     if report:
         result = cases_report.on_cd_rom(batch, files=ONE_SCREEN, listing=b"A.ANS\r\n")

@@ -1,18 +1,27 @@
 """The job: listing, pick and copy, the length limits of both commands, listings of every shape.
 A job whose listing has names copies on every run; CLOCK fixes the time it is seeded from, so
-that each run's pick is known beforehand."""
+that each run's pick is known beforehand. The probe stands for the interpreter, named by WITHENV
+for the program alone."""
 
 from itertools import islice
 
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
 from batch import (FOUR_SCREENS, ONE_SCREEN, clocked, drawn_line, draws, nested_folder,
-                   quorbel, status, time_drawing, time_where)
+                   status, time_drawing, time_where, with_comspec)
 from registry import case, table
 
-PROBE = "set COMSPEC=C:\\PROBE.COM"
+PROBE = "C:\\PROBE.COM"
+
+
+def probed(line: str) -> str:
+    """LINE, which starts a program on C:\\ by its name (QUORBEL, CLOCK), started by WITHENV
+    with COMSPEC naming the probe."""
+    program, _, rest = line.partition(" ")
+    return f"WITHENV COMSPEC={PROBE} C:\\{program}.COM {rest}"
 
 
 @case("job.copies_the_screen_the_clock_draws")
@@ -45,24 +54,36 @@ NOTHING_TO_COPY = {
 
 @table("job.nothing_copied", NOTHING_TO_COPY)
 def check_nothing_to_copy(source, dirs):
-    """No name to copy: the run did not do what it was asked, status 1."""
+    """No name to copy: the run did not do what it was asked, status 1. SvarCOM's DIR lists
+    its error text for a missing folder: that line is the name copied, by a command of more
+    words than COPY takes, and the run, which ran its copy, ends with 0."""
     result = rig.run(rig.Scenario(
-        batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")],
+        batch=[with_comspec(PROBE, f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")],
         dirs=dirs))
-    checks.output(result, "OUT.TXT", t.BANNER_LINES)
-    checks.status(result, "RUN", 1)
+    listed = b"" if dirs else interpreters.missing_folder_listing()
+    commands = [f"DIR {source}\\*.* /b>random".encode()]
+    output = t.BANNER_LINES + interpreters.command_output(b"")
+    if listed:
+        name = listed[:-2]
+        commands.append(b"copy " + source.encode() + b"\\" + name + b" OUT.ANS")
+        words = commands[1].split(b" ")[1:]
+        refused, _ = interpreters.copy_of_many_words(words[0], words[1:])
+        output += (interpreters.command_output(refused) + t.line()
+                   + t.line(t.confirmation(source.encode(), name, b"OUT.ANS")))
+    checks.output(result, "OUT.TXT", output)
+    checks.status(result, "RUN", 0 if listed else 1)
     checks.no_listing_left(result)
     checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
-                 [f"/C DIR {source}\\*.* /b>random".encode()], "commands run")
+                 [b"/C " + command for command in commands], "commands run")
 
 
 @case("job.listing_file_never_made")
 def check_no_listing():
     """An interpreter that runs no command leaves no RANDOM to open: a silent end, status 1."""
     result = rig.run(rig.Scenario(batch=[
-        PROBE, "set PROBEDO=X", quorbel("C:\\SCR OUT.ANS", redirect="OUT.TXT"), status("RUN")],
-        files=ONE_SCREEN))
+        "set PROBEDO=X", with_comspec(PROBE, "C:\\SCR OUT.ANS", redirect="OUT.TXT"),
+        status("RUN")], files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", t.BANNER_LINES)
     checks.status(result, "RUN", 1)
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
@@ -77,10 +98,12 @@ LISTING_LIMITS = {
 
 @table("job.limit", LISTING_LIMITS)
 def check_listing_limit(length, runs):
-    """Either way nothing is copied (the folder does not exist): status 1."""
+    """Either way nothing is copied (the folder does not exist): status 1. TAILRUN hands the
+    program its tail, which with WITHENV's words before it would not fit in one batch line's."""
     source = nested_folder(length)
     result = rig.run(rig.Scenario(
-        batch=[PROBE, quorbel(f"{source} OUT.ANS", redirect="OUT.TXT"), status("RUN")]))
+        batch=[f"WITHENV COMSPEC={PROBE} C:\\TAILRUN.COM C:\\TAIL.DAT C:\\QUORBEL.COM>OUT.TXT",
+               status("RUN")], files={"TAIL.DAT": f" {source} OUT.ANS".encode()}))
     checks.status(result, "RUN", 1)
     checks.no_listing_left(result)
     command = f"DIR {source}\\*.* /b>random".encode()
@@ -103,9 +126,9 @@ def times_drawing(picks, lines: list) -> list:
 def run_listing(listing: bytes, times: list, output: str = "OUT.ANS"):
     """One job on C:\\SCR for each of TIMES whose listing is LISTING: the probe writes it in
     place of DIR and records the copy command without running it."""
-    batch = [PROBE, "set PROBEDO=LN"]
+    batch = ["set PROBEDO=LN"]
     for run, time in enumerate(times):
-        batch += [clocked(time, f"C:\\SCR {output}", redirect=f"OUT{run}.TXT"),
+        batch += [probed(clocked(time, f"C:\\SCR {output}", redirect=f"OUT{run}.TXT")),
                   status(f"RUN{run}"), f"ren C:\\PROBE.LOG SPLIT{run}.LOG"]
     return rig.run(rig.Scenario(
         batch=batch, files={**ONE_SCREEN, "LISTING.DAT": listing}))

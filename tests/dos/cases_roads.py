@@ -2,6 +2,7 @@
 A job with a name to copy copies it on its first run; one that copies nothing ends with 1."""
 
 import checks
+import interpreters
 import rig
 import probe_log
 import program_texts as t
@@ -9,6 +10,22 @@ from batch import ONE_SCREEN, quorbel, status, with_comspec
 from registry import table
 
 A_SCREEN = ONE_SCREEN["SCR/A.ANS"]
+
+
+def job_road(output: bytes) -> bytes:
+    """The road of a job that copies A.ANS to OUTPUT; COPY takes its target as a word, without
+    the blanks before it."""
+    copied = interpreters.copy_report(b"C:\\SCR", b"A.ANS", output.lstrip(b" "))
+    return (t.BANNER_LINES + interpreters.command_output(b"") + interpreters.command_output(copied)
+            + t.line() + t.line(t.confirmation(b"C:\\SCR", b"A.ANS", output)))
+
+
+def tab_road() -> dict:
+    """A tab between the words is no separator; SvarCOM turns it into a blank on the way."""
+    if interpreters.tail_tab() == b"\t":
+        return dict(expected=t.NO_OUTPUT_ROAD)
+    return dict(expected=job_road(b"OUT.ANS"), copied="OUT.ANS")
+
 
 ROADS = {
     "no_arguments": dict(tail="", expected=t.BANNER_LINES),
@@ -20,15 +37,12 @@ ROADS = {
     "minus_question_mark_is_no_usage": dict(tail="-?", expected=t.NO_OUTPUT_ROAD),
     "two_question_marks_are_no_usage": dict(tail="??", expected=t.NO_OUTPUT_ROAD),
     "slash_question_mark_and_more_is_no_usage": dict(tail="/?X", expected=t.NO_OUTPUT_ROAD),
-    "tab_is_no_separator": dict(tail="C:\\SCR\tOUT.ANS", expected=t.NO_OUTPUT_ROAD),
-    "job": dict(tail="C:\\SCR OUT.ANS",
-                expected=t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS"), copied="OUT.ANS"),
+    "tab_is_no_separator": dict(tail="C:\\SCR\tOUT.ANS", **tab_road()),
+    "job": dict(tail="C:\\SCR OUT.ANS", expected=job_road(b"OUT.ANS"), copied="OUT.ANS"),
     "job_lower_case_arrives_upper_cased": dict(
-        tail="c:\\scr out.ans", expected=t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS"),
-        copied="OUT.ANS"),
+        tail="c:\\scr out.ans", expected=job_road(b"OUT.ANS"), copied="OUT.ANS"),
     "job_second_blank_stays_in_the_output_name": dict(
-        tail="C:\\SCR  OUT.ANS", expected=t.job_road(b"C:\\SCR", b"A.ANS", b" OUT.ANS"),
-        copied="OUT.ANS"),
+        tail="C:\\SCR  OUT.ANS", expected=job_road(b" OUT.ANS"), copied="OUT.ANS"),
 }
 
 
@@ -51,21 +65,29 @@ def check_road(tail, expected, copied=None):
                      "files made by the road")
 
 
+def question_mark_commands() -> dict:
+    """DIR lists nothing for the folder "?": no copy, status 1. SvarCOM lists its error text,
+    which is copied then, by a command of more words than its COPY takes: status 0."""
+    listed = interpreters.missing_folder_listing()[:-2]
+    if not listed:
+        return dict(commands=[b"DIR ?\\*.* /b>random"], exit_status=1)
+    return dict(commands=[b"DIR ?\\*.* /b>random", b"copy ?\\" + listed + b" OUT.ANS"],
+                exit_status=0)
+
+
 COMMANDS = {
-    # DIR lists nothing for the folder "?": no copy, status 1.
-    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", commands=[b"DIR ?\\*.* /b>random"],
-                                            exit_status=1),
-    # DOSBox's COPY takes the last of its words as the target.
+    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", **question_mark_commands()),
     "three_words_give_a_two_word_output_name": dict(
-        tail="C:\\SCR OUT.ANS MORE", copied="MORE",
+        tail="C:\\SCR OUT.ANS MORE",
         commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"],
-        exit_status=0),
+        exit_status=0, copied=True),
 }
 
 
 @table("roads.commands", COMMANDS)
-def check_commands(tail, commands, exit_status, copied=None):
-    """The command lines the interpreter gets, as the probe standing for it saw them."""
+def check_commands(tail, commands, exit_status, copied=False):
+    """The command lines the interpreter gets, as the probe standing for it saw them; a copy
+    command's output and what COPY made of its words."""
     result = rig.run(rig.Scenario(
         batch=[with_comspec("C:\\PROBE.COM", tail, redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))
@@ -73,7 +95,12 @@ def check_commands(tail, commands, exit_status, copied=None):
     checks.no_listing_left(result)
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
                  [b"/C " + command for command in commands], "commands run")
-    if copied:
-        checks.equal(result.files.get(copied), A_SCREEN, f"{copied} after the job")
-        checks.true(result.files["OUT.TXT"].endswith(
-            t.line() + t.line(b"C" + commands[1][1:])), "the confirmation line")
+    if len(commands) > 1:
+        words = commands[1].split(b" ")[1:]
+        report, made = interpreters.copy_of_many_words(words[0], words[1:])
+        checks.output(result, "OUT.TXT", t.BANNER_LINES + interpreters.command_output(b"")
+                      + interpreters.command_output(report) + t.line()
+                      + t.line(b"C" + commands[1][1:]))
+        if copied:
+            checks.equal({n: result.files[n] for n in ("OUT.ANS", "MORE") if n in result.files},
+                         {made.decode(): A_SCREEN} if made else {}, "files COPY made")

@@ -51,6 +51,32 @@ def job_rows(source: str, name: str, output: str) -> list:
         copy_report(source.encode(), name.encode(), output.encode())))
 
 
+def missing_folder_listing() -> bytes:
+    """What `DIR FOLDER\\*.* /b` writes to standard output when FOLDER does not exist: SvarCOM
+    its error text, which so becomes a line of the listing; the others nothing."""
+    return b"Path not found\r\n" if rig.system() == "edrdos" else b""
+
+
+def tail_tab() -> bytes:
+    """What a tab in a batch line's command tail reaches the program as: SvarCOM turns it into
+    a blank."""
+    return b" " if rig.system() == "edrdos" else b"\t"
+
+
+def copy_of_many_words(file: bytes, words: list) -> tuple:
+    """What "copy FILE WORDS..." prints when no word but the last names a file, and the file it
+    leaves with FILE's bytes: DOSBox's COPY copies FILE to the last word, reports the next word
+    missing and keeps the copy; FreeCOM copies each word but the last to it in turn and, one
+    missing, keeps nothing; SvarCOM takes no more than two words."""
+    system = rig.system()
+    if system == "dosbox":
+        name = file.rpartition(b"\\")[2]
+        return b" " + name + b"\r\nFile " + words[0] + b" not found.\r\n", words[-1]
+    if system == "freedos":
+        return file + b" =>> " + words[-1] + b"\r\n", None
+    return b"Invalid syntax\r\n", None
+
+
 def resizes_at_start() -> int:
     """How often the interpreter resizes its own block (AH=4Ah) as it starts for a /C command:
     FreeCOM twice, the others once."""

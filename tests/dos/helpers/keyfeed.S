@@ -1,9 +1,9 @@
 # KEYFEED KEYS PROGRAM [TAIL]: runs PROGRAM with TAIL and puts key words into the BIOS keyboard
 # buffer while it runs. KEYS is a comma-separated list of TICKS:KEY, KEY a key word in hex
 # (scan code, character): TICKS timer ticks after the start (0: before PROGRAM starts), or,
-# written +TICKS, that many whole ticks after PROGRAM's first AH=0Ch call (flush and read a key).
-# KEY written ! is Ctrl-Break pressed, as the BIOS takes it: the buffer emptied, the word 0000h
-# put in, then int 1Bh, through which a real kernel learns of the break.
+# written +TICKS, that many ticks after the flush of PROGRAM's first AH=0Ch call (flush and
+# read a key). KEY written ! is Ctrl-Break pressed, as the BIOS takes it: the buffer emptied, the
+# word 0000h put in, then int 1Bh, through which a real kernel learns of the break.
 # KEYFEED ends once PROGRAM has ended and every key that can still come has gone in, with
 # PROGRAM's return code; 254 when PROGRAM cannot start.
 
@@ -77,20 +77,32 @@ main:
     popf
     jmp end_with_code
 
-# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys, at the tick after
-# it: a tick can come before the kernel has flushed the buffer for that call (fresh code runs
-# slowly in an emulator), and a key put in then would be flushed with the type-ahead.
+# The DOS entry: the first AH=0Ch call starts the clock of the +TICKS keys. Its flush is made
+# first, as a call of its own (AL=0), and the clock starts once that has returned; the function
+# AL names then follows as a call of its own. In the one call a tick could come between the
+# entry and the flush on a loaded host, so that the flush took the key meant for the read.
 dos:
     cmpb $0x0C, %ah
     jne 1f
     cmpb $0, %cs:flushed
     jne 1f
-    movb $1, %cs:flushed
     pushw %ax
+    movw $0x0C00, %ax           # AX=0C00h: the flush alone
+    pushf
+    lcall *%cs:old_dos
     movw %cs:ticks, %ax
-    incw %ax
     movw %ax, %cs:flush_tick
+    movb $1, %cs:flushed
     popw %ax
+    cmpb $0x01, %al             # a reading function (01h, 06h, 07h, 08h, 0Ah) goes on alone
+    je 2f
+    cmpb $0x06, %al
+    jb 1f
+    cmpb $0x08, %al
+    jbe 2f
+    cmpb $0x0A, %al
+    jne 1f
+2:  movb %al, %ah
 1:  ljmp *%cs:old_dos
 
 # The timer tick: count it, feed the keys that are due, go on to the previous handler.
