@@ -2,8 +2,11 @@
 # buffer while it runs. KEYS is a comma-separated list of TICKS:KEY, KEY a key word in hex
 # (scan code, character): TICKS timer ticks after the start (0: before PROGRAM starts), or,
 # written +TICKS, that many ticks after the flush of PROGRAM's first AH=0Ch call (flush and
-# read a key). KEY written ! is Ctrl-Break pressed, as the BIOS takes it: the buffer emptied, the
-# word 0000h put in, then int 1Bh, through which a real kernel learns of the break.
+# read a key), or, written =, at the entry of PROGRAM's first call that reads a key (01h, 07h,
+# 08h, 0Ah, 06h with DL=FFh, or 0Ch with one of them), before anything of it runs: a key typed
+# just before that read, as during a pause that makes no DOS call. KEY written ! is Ctrl-Break
+# pressed, as the BIOS takes it: the buffer emptied, the word 0000h put in, then int 1Bh,
+# through which a real kernel learns of the break.
 # KEYFEED ends once PROGRAM has ended and every key that can still come has gone in, with
 # PROGRAM's return code; 254 when PROGRAM cannot start.
 
@@ -13,8 +16,13 @@
 main:
     call skip_blanks
     movw $keys, %di
-1:  xorw %dx, %dx               # one entry: [+]ticks, colon, key word
-    cmpb $0x2B, (%si)
+1:  xorw %dx, %dx               # one entry: [+]ticks or =, colon, key word
+    cmpb $0x3D, (%si)
+    jne 7f
+    incw %si
+    movw $at_read, %dx
+    jmp 2f
+7:  cmpb $0x2B, (%si)
     jne 2f
     incw %si
     movw $after_flush, %dx
@@ -62,7 +70,11 @@ main:
 4:  movw next_key, %si          # wait for the keys still due
     cmpw last_key, %si
     jae 5f
-    testw $after_flush, (%si)
+    testw $at_read, (%si)       # keys for a read that never came are dropped
+    jz 7f
+    cmpb $0, read_seen
+    je 5f
+7:  testw $after_flush, (%si)
     jz 6f
     cmpb $0, flushed            # keys after a flush that never came are dropped
     je 5f
@@ -82,7 +94,25 @@ main:
 # AL names then follows as a call of its own. In the one call a tick could come between the
 # entry and the flush on a loaded host, so that the flush took the key meant for the read.
 dos:
-    cmpb $0x0C, %ah
+    cmpb $0, %cs:read_seen
+    jne 3f
+    call reading
+    jne 3f
+    movb $1, %cs:read_seen      # the = keys go in before anything of the read runs
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %si
+    pushw %ds
+    movw %cs, %ax
+    movw %ax, %ds
+    call feed_due_keys
+    popw %ds
+    popw %si
+    popw %cx
+    popw %bx
+    popw %ax
+3:  cmpb $0x0C, %ah
     jne 1f
     cmpb $0, %cs:flushed
     jne 1f
@@ -104,6 +134,27 @@ dos:
     jne 1f
 2:  movb %al, %ah
 1:  ljmp *%cs:old_dos
+
+# reading: ZF set when the DOS call of AX (and DL) reads a key: 01h, 07h, 08h, 0Ah, 06h with
+# DL=FFh, or 0Ch with one of those in AL.
+reading:
+    pushw %ax
+    cmpb $0x0C, %ah
+    jne 1f
+    movb %al, %ah
+1:  cmpb $0x06, %ah
+    jne 2f
+    cmpb $0xFF, %dl
+    jmp 3f
+2:  cmpb $0x01, %ah
+    je 3f
+    cmpb $0x07, %ah
+    je 3f
+    cmpb $0x08, %ah
+    je 3f
+    cmpb $0x0A, %ah
+3:  popw %ax
+    ret
 
 # The timer tick: count it, feed the keys that are due, go on to the previous handler.
 tick:
@@ -130,12 +181,18 @@ feed_due_keys:
     jae 3f
     movw (%si), %bx
     movw ticks, %ax
-    testw $after_flush, %bx
+    testw $at_read, %bx
+    jz 8f
+    cmpb $0, read_seen
+    je 3f
+    xorw %ax, %ax               # due from the read on
+    jmp 5f
+8:  testw $after_flush, %bx
     jz 5f
     cmpb $0, flushed
     je 3f
     subw flush_tick, %ax
-5:  andw $~(after_flush | pressed), %bx
+5:  andw $~(after_flush | pressed | at_read), %bx
     cmpw %bx, %ax
     jb 3f
     movw 2(%si), %ax
@@ -167,6 +224,7 @@ feed_due_keys:
 
     .set after_flush, 0x8000    # the marks of a +TICKS entry and of Ctrl-Break pressed
     .set pressed, 0x4000
+    .set at_read, 0x2000        # an = entry
 
     .data
 next_key:
@@ -178,6 +236,8 @@ ticks:
 flush_tick:
     .skip 2
 flushed:
+    .skip 1
+read_seen:
     .skip 1
     .balign 2
 last_key:
