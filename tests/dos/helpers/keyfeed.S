@@ -99,19 +99,7 @@ dos:
     call reading
     jne 3f
     movb $1, %cs:read_seen      # the = keys go in before anything of the read runs
-    pushw %ax
-    pushw %bx
-    pushw %cx
-    pushw %si
-    pushw %ds
-    movw %cs, %ax
-    movw %ax, %ds
-    call feed_due_keys
-    popw %ds
-    popw %si
-    popw %cx
-    popw %bx
-    popw %ax
+    call feed_keys_kept
 3:  cmpb $0x0C, %ah
     jne 1f
     cmpb $0, %cs:flushed
@@ -158,6 +146,12 @@ reading:
 
 # The timer tick: count it, feed the keys that are due, go on to the previous handler.
 tick:
+    incw %cs:ticks
+    call feed_keys_kept
+    ljmp *%cs:old_tick
+
+# feed_keys_kept: feed_due_keys from within a handler: every register it uses kept.
+feed_keys_kept:
     pushw %ax
     pushw %bx
     pushw %cx
@@ -165,14 +159,13 @@ tick:
     pushw %ds
     movw %cs, %ax
     movw %ax, %ds
-    incw ticks
     call feed_due_keys
     popw %ds
     popw %si
     popw %cx
     popw %bx
     popw %ax
-    ljmp *%cs:old_tick
+    ret
 
 # feed_due_keys: puts every key whose tick has come into the BIOS buffer (DS = this segment).
 feed_due_keys:
