@@ -4,7 +4,7 @@ from dataclasses import dataclass
 
 HEAD_SIZE = 16
 STAMP_SIZE = 12
-RETURN, CARRY, DRY = 1, 2, 4
+RETURN, CARRY, DRY, VIDEO = 1, 2, 4, 8
 TIMER_HZ = 1193182  # fine-time units a second: the timer's input clock
 
 
@@ -19,6 +19,7 @@ class Call:
     ax: int         # at the return
     carry: bool
     dry: bool       # stamped, not passed to DOS
+    video: bool = False  # an int 10h call (CALLTIME /A), not a DOS one
 
 
 @dataclass
@@ -48,11 +49,13 @@ def parse(data: bytes) -> Log:
             raise ValueError(f"stamp {(at - HEAD_SIZE) // STAMP_SIZE} goes back in time")
         last_time = time
         if not what & RETURN:
-            call = Call(function, caller, time, None, first, second, None, False, bool(what & DRY))
+            call = Call(function, caller, time, None, first, second, None, False, bool(what & DRY),
+                        bool(what & VIDEO))
             open_calls.append(call)
             calls.append(call)
             continue
-        if not open_calls or (open_calls[-1].function, open_calls[-1].caller) != (function, caller):
+        last = open_calls[-1] if open_calls else None
+        if not last or (last.function, last.caller, last.video) != (function, caller, bool(what & VIDEO)):
             raise ValueError(f"a return of {function:02X}h from {caller:04X} that no start matches")
         call = open_calls.pop()
         call.end, call.ax, call.carry = time, first, bool(what & CARRY)

@@ -1,6 +1,6 @@
 """Call logs as CALLTIME writes them, made up for the host tests of call_log and pass_times."""
 
-from call_log import CARRY, DRY, RETURN
+from call_log import CARRY, DRY, RETURN, VIDEO
 
 HELPER, PROGRAM, CHILD = 0x0191, 0x4240, 0x445B
 
@@ -18,12 +18,13 @@ class FakeLog:
         self.now += units
         return self
 
-    def start(self, function, caller, bx=0, cx=0, dry=False):
-        self.stamp(function, DRY if dry else 0, caller, bx, cx)
+    def start(self, function, caller, bx=0, cx=0, dry=False, video=False):
+        self.stamp(function, (DRY if dry else 0) | (VIDEO if video else 0), caller, bx, cx)
         return self
 
-    def back(self, function, caller, ax=0, carry=False, dry=False):
-        self.stamp(function, RETURN | (CARRY if carry else 0) | (DRY if dry else 0), caller, ax, 0)
+    def back(self, function, caller, ax=0, carry=False, dry=False, video=False):
+        self.stamp(function, RETURN | (CARRY if carry else 0) | (DRY if dry else 0)
+                   | (VIDEO if video else 0), caller, ax, 0)
         return self
 
     def call(self, function, caller, inside, after, bx=0, cx=0, ax=0, carry=False, dry=False):

@@ -22,6 +22,13 @@ class Pairing(unittest.TestCase):
         self.assertEqual((read.bx, read.cx, read.ax, read.carry, read.dry), (5, 512, 512, False, False))
         self.assertTrue(parsed.calls[4].carry)
 
+    def test_video_calls_pair_apart_from_dos_calls_of_the_same_number(self):
+        log = FakeLog().start(0x0E, PROGRAM).wait(2).start(0x0E, PROGRAM, video=True).wait(3)
+        log.back(0x0E, PROGRAM, video=True).wait(1).back(0x0E, PROGRAM)
+        parsed = call_log.parse(log.data())
+        self.assertEqual([(c.function, c.video, c.start, c.end) for c in parsed.calls],
+                         [(0x0E, False, 100, 106), (0x0E, True, 102, 105)])
+
     def test_dry_calls_are_marked(self):
         parsed = call_log.parse(FakeLog().dry_calls(2, 3, 4).data())
         self.assertEqual([c.dry for c in parsed.calls], [True, True])
@@ -36,6 +43,7 @@ class Refused(unittest.TestCase):
         "a return without a start": lambda: FakeLog().back(0x3F, PROGRAM).data(),
         "a return of another call": lambda: FakeLog().start(0x3D, PROGRAM).back(0x3E, PROGRAM).data(),
         "a return from another program": lambda: FakeLog().start(0x3D, PROGRAM).back(0x3D, CHILD).data(),
+        "a video return of a DOS call": lambda: FakeLog().start(0x0E, PROGRAM).back(0x0E, PROGRAM, video=True).data(),
         "a call that never returned": lambda: FakeLog().start(0x4B, HELPER).data(),
         "time going back": lambda: FakeLog().start(0x3D, PROGRAM).wait(-1).back(0x3D, PROGRAM).data(),
     }

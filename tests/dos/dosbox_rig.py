@@ -48,6 +48,9 @@ class Scenario:
     core: str = "auto"      # "normal" counts every instruction alike
     kernel_sound: bool = True  # a real kernel's state is checked after the run
     label: str = None       # a real kernel's C: gets this volume label
+    icount: int = None      # a real kernel's QEMU counts instructions: 2**icount ns each
+    empty_files: dict = field(default_factory=dict)  # folder in C:'s root -> names of empty files
+    disk: tuple = None      # a real kernel's C: as (megabytes, sectors a cluster), not 16 MB
 
 
 @dataclass
@@ -108,6 +111,10 @@ def fill_drive(drive_c: Path, scenario: Scenario) -> None:
     (drive_c / "ST.BAT").write_bytes(status_batch())
     for folder in scenario.dirs:
         (drive_c / folder).mkdir(parents=True, exist_ok=True)
+    for folder, names in scenario.empty_files.items():
+        (drive_c / folder).mkdir(exist_ok=True)
+        for name in names:
+            (drive_c / folder / name).touch()
     for name, data in scenario.files.items():
         target = drive_c / name
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -3,6 +3,7 @@ interpreter and tools lie on D:, the scenario's files on a fresh C:, and the bat
 DOSBox. Afterwards C: is read back with mtools, attributes too, and the kernel's own state, taken
 before and after the batch file, must be sound."""
 
+import dataclasses
 import os
 import shutil
 import socket
@@ -14,6 +15,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 import dosbox_rig
+import fat16_folder
 from kernel_state import KernelState
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -92,15 +94,17 @@ def make_floppy(path: Path, work: Path, kernel_dir: Path, system: System) -> Non
     mcopy(path, "", [work / "KERNEL.SYS", work / system.config_name], "::")
 
 
-def make_hard_disk(path: Path) -> None:
-    """A sparse disk of DISK_MB with one FAT16 partition from sector 63 (16 heads, 63 sectors)."""
-    cylinders = DISK_MB * 2048 // (HEADS * SECTORS_PER_TRACK)
+def make_hard_disk(path: Path, megabytes: int = DISK_MB, cluster_sectors: int = None) -> None:
+    """A sparse disk of that size with one FAT16 partition from sector 63 (16 heads, 63 sectors),
+    with clusters of mkfs.fat's choice or of CLUSTER_SECTORS."""
+    cylinders = megabytes * 2048 // (HEADS * SECTORS_PER_TRACK)
     sectors = cylinders * HEADS * SECTORS_PER_TRACK
     with open(path, "wb") as disk:
         disk.truncate(sectors * SECTOR)
     size = sectors - PARTITION_START
+    clusters = ["-s", str(cluster_sectors)] if cluster_sectors else []
     subprocess.run([tool("mkfs.fat"), "--offset", str(PARTITION_START), "-h", str(PARTITION_START),
-                    "-D", "0x80", "-F", "16", str(path), str(size // 2)],
+                    *clusters, "-D", "0x80", "-F", "16", str(path), str(size // 2)],
                    check=True, capture_output=True)
 
     def chs(lba):
@@ -151,17 +155,22 @@ def fill_system_disk(path: Path, work: Path, kernel_dir: Path, system: System) -
 
 
 def fill_case_disk(path: Path, work: Path, scenario) -> None:
-    """C: the scenario's files, laid out by the DOSBox rig in a folder first, then copied on."""
-    make_hard_disk(path)
+    """C: the scenario's files, laid out by the DOSBox rig in a folder first, then copied on; the
+    empty files' folders are copied on empty and given their entries straight in the image."""
+    make_hard_disk(path, *(scenario.disk or ()))
     drive_c = work / "c"
     drive_c.mkdir()
-    dosbox_rig.fill_drive(drive_c, scenario)
+    dosbox_rig.fill_drive(drive_c, dataclasses.replace(
+        scenario, empty_files={}, dirs=[*scenario.dirs, *scenario.empty_files]))
     names = stand_ins(drive_c)
     entries = sorted(drive_c.iterdir())
     if entries:
         mcopy(path, PARTITION, entries, "::")
     if names:
         put_names(path, names)
+    for folder, files in scenario.empty_files.items():
+        fat16_folder.fill(path, PARTITION_START * SECTOR, dos_name(folder.encode()),
+                          [dos_name(name.encode()) for name in files])
     if scenario.label:
         subprocess.run([tool("mlabel"), "-i", f"{path}{PARTITION}", f"::{scenario.label}"],
                        check=True, capture_output=True)
@@ -259,8 +268,11 @@ class Monitor:
         return "\n".join(f"{r:2} |{text}" for r, text in enumerate(rows))
 
 
-def qemu_command(work: Path) -> list:
-    return [tool("qemu-system-i386"), "-accel", "tcg", "-m", "16", "-nodefaults",
+def qemu_command(work: Path, icount: int = None) -> list:
+    """With ICOUNT, guest time follows the instruction count (2**ICOUNT ns an instruction) and
+    skips ahead while the guest waits, whatever the host's load."""
+    timing = ["-icount", f"shift={icount},sleep=off"] if icount is not None else []
+    return [tool("qemu-system-i386"), "-accel", "tcg", *timing, "-m", "16", "-nodefaults",
             "-display", "none", "-vga", "std", "-no-reboot", "-boot", "a",
             "-drive", f"file={work / 'a.img'},if=floppy,format=raw",
             "-drive", f"file={work / 'c.img'},if=ide,index=0,format=raw",
@@ -292,7 +304,7 @@ def run_in(work: Path, scenario, kernel_dir: Path, system: System):
     fill_system_disk(work / "d.img", work / "d", kernel_dir, system)
     fill_case_disk(work / "c.img", work, scenario)
     start = time.monotonic()
-    qemu = subprocess.Popen(qemu_command(work), cwd=work, stdin=subprocess.DEVNULL,
+    qemu = subprocess.Popen(qemu_command(work, scenario.icount), cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
         output, _ = qemu.communicate(timeout=scenario.timeout + system.boot_seconds)

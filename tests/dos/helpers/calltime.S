@@ -1,6 +1,7 @@
-# CALLTIME LOG PROGRAM [TAIL]: runs PROGRAM with TAIL and stamps a fine time at the start and
+# CALLTIME [/A] LOG PROGRAM [TAIL]: runs PROGRAM with TAIL and stamps a fine time at the start and
 # at the return of every open (3Dh), close (3Eh), read (3Fh) and exec (4Bh) that any program
-# makes meanwhile, then writes the stamps to LOG. Ends with PROGRAM's return code; 254 when it
+# makes meanwhile (with /A: every DOS call that returns, and every int 10h call), then writes
+# the stamps to LOG. Ends with PROGRAM's return code; 254 when it
 # cannot start it or has no room for the stamps.
 #
 # The fine time is the BIOS tick count's low word (high word of the stamp) and the timer counts
@@ -11,14 +12,76 @@
 #
 # LOG: a 16-byte head ("CT", this helper's segment, the number of stamps, 1 when stamps were
 # lost for want of room), then 12 bytes a stamp: function (AH), what (bit 0 the return, bit 1
-# carry at the return, bit 2 a dry call), the caller's code segment, BX and CX at the start or
+# carry at the return, bit 2 a dry call, bit 3 an int 10h call), the caller's code segment, BX and CX at the start or
 # AX and 0 at the return, the fine time. Read by tests/bench/call_log.py.
 
     .code16
     .text
+# timed OLD, KIND: the body of an entry that stamps the call on the way in and on the way back
+# (KIND or'ed into what), calling the handler at OLD in between.
+    .macro timed old, kind
+    sti
+    pushw %ax                   # the function, for the stamp at the return
+    pushw %dx
+    movw %sp, %dx               # the caller's CS: above DX, AX and its IP
+    pushw %bp
+    movw %dx, %bp
+    movw %ss:6(%bp), %dx
+    popw %bp
+    movb $\kind, %al
+    xchgb %al, %ah              # AL the function, AH what: a start
+    cmpb $0, %cs:dry
+    je 3f
+    orb $4, %ah
+3:  call stamp
+    popw %dx
+    popw %ax
+    pushw %ax
+    cmpb $0, %cs:dry
+    jne 4f
+    pushf
+    lcall *%cs:\old
+    jmp 5f
+4:  clc
+5:  pushf                       # the return, every register and flag as the handler left them
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %bp
+    movw %sp, %bp               # BP, DX, CX, BX, AX, flags, the function, IP, CS, flags
+    movw %ax, %bx
+    xorw %cx, %cx
+    movb 13(%bp), %al           # the function as it came in
+    movb $1 | \kind, %ah
+    testb $1, 10(%bp)           # carry as the handler returned it
+    jz 6f
+    orb $2, %ah
+6:  cmpb $0, %cs:dry
+    je 7f
+    orb $4, %ah
+7:  movw 16(%bp), %dx           # the caller's CS
+    call stamp
+    popw %bp
+    popw %dx
+    popw %cx
+    popw %bx
+    popw %ax
+    popf
+    popw %cs:discarded          # the function; flags kept
+    lret $2                     # the flags the handler returned, not the caller's
+    .endm
+
     .globl main
 main:
-    movw $log_path, %di
+    call skip_blanks            # /A: every DOS and video call
+    cmpw $0x412F, (%si)
+    je 1f
+    cmpw $0x612F, (%si)
+    jne 2f
+1:  movb $1, every
+    addw $2, %si
+2:  movw $log_path, %di
     call next_word
     jc give_up
     call read_program
@@ -50,6 +113,13 @@ main:
     movw $dos, %dx
     movw $old_dos, %di
     call hook_vector
+    cmpb $0, every
+    je 1f
+    movb $0x10, %al
+    movw $video, %dx
+    movw $old_video, %di
+    call hook_vector
+1:
 
     movb $1, dry
     movw $dry_calls, %cx
@@ -59,6 +129,14 @@ main:
     movb $0, dry
 
     call run_child
+    pushf
+    pushw %ax
+    cmpb $0, every
+    je 1f
+    movw $old_video, %di
+    call unhook_vector
+1:  popw %ax
+    popf
     movw $old_dos, %di
     call unhook_vector
     pushf
@@ -121,8 +199,11 @@ write_log:
     int $0x21
 3:  ret
 
-# The DOS entry: the timed calls are stamped on the way in and on the way back.
+# The DOS entry: the timed calls are stamped on the way in and on the way back; with /A every
+# call but those that never return (00h, 31h, 4Ch).
 dos:
+    cmpb $0, %cs:every
+    jne 8f
     cmpb $0x3D, %ah
     jb 1f
     cmpb $0x3F, %ah
@@ -130,56 +211,17 @@ dos:
     cmpb $0x4B, %ah
     je 2f
 1:  ljmp *%cs:old_dos
-2:  sti
-    pushw %ax                   # the function, for the stamp at the return
-    pushw %dx
-    movw %sp, %dx               # the caller's CS: above DX, AX and its IP
-    pushw %bp
-    movw %dx, %bp
-    movw %ss:6(%bp), %dx
-    popw %bp
-    movb $0, %al
-    xchgb %al, %ah              # AL the function, AH what: a start
-    cmpb $0, %cs:dry
-    je 3f
-    orb $4, %ah
-3:  call stamp
-    popw %dx
-    popw %ax
-    pushw %ax
-    cmpb $0, %cs:dry
-    jne 4f
-    pushf
-    lcall *%cs:old_dos
-    jmp 5f
-4:  clc
-5:  pushf                       # the return, every register and flag as DOS left them
-    pushw %ax
-    pushw %bx
-    pushw %cx
-    pushw %dx
-    pushw %bp
-    movw %sp, %bp               # BP, DX, CX, BX, AX, flags, the function, IP, CS, flags
-    movw %ax, %bx
-    xorw %cx, %cx
-    movb 13(%bp), %al           # the function as it came in
-    movb $1, %ah
-    testb $1, 10(%bp)           # carry as DOS returned it
-    jz 6f
-    orb $2, %ah
-6:  cmpb $0, %cs:dry
-    je 7f
-    orb $4, %ah
-7:  movw 16(%bp), %dx           # the caller's CS
-    call stamp
-    popw %bp
-    popw %dx
-    popw %cx
-    popw %bx
-    popw %ax
-    popf
-    popw %cs:discarded          # the function; flags kept
-    lret $2                     # the flags DOS returned, not the caller's
+8:  testb %ah, %ah
+    jz 1b
+    cmpb $0x31, %ah
+    je 1b
+    cmpb $0x4C, %ah
+    je 1b
+2:  timed old_dos, 0
+
+# The video entry, hooked with /A alone: every call stamped.
+video:
+    timed old_video, 8
 
 # stamp: one stamp of AL function, AH what, DX the caller's code segment, BX and CX; every
 # register and flag kept.
@@ -256,6 +298,10 @@ fine_time:
     .bss
 old_dos:                        # the hook of int 21h (hook_vector)
     .skip 5
+old_video:                      # and of int 10h, with /A
+    .skip 5
+every:
+    .skip 1
 next_stamp:
     .skip 4
 stamps_segment:
