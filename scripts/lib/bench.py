@@ -2,7 +2,9 @@
 """The figures we compete on, measured: the size of QUORBEL.COM; the memory it keeps while the
 interpreter runs, and what its block holds; and, over listings of 1,000, 10,000 and 65,535 names,
 each pass's time against that of bare 512-byte reads of the same bytes, both in one DOSBox run at
-fixed cycles. Prints one table and writes it to BUILD/bench.md.
+fixed cycles, and the same on FreeDOS in QEMU with guest time counted in instructions; and on
+FreeDOS, the program's own time against FreeCOM's DIR of 1,000 to 65,533 names. Prints one table
+and writes it to BUILD/bench.md.
 
     bench.py BUILD-DIR
 """
@@ -22,11 +24,21 @@ import dosbox_rig  # noqa: E402
 import link_map  # noqa: E402
 import pass_times  # noqa: E402
 import probe_log  # noqa: E402
+import realdos_rig  # noqa: E402
 
 SIZES = (1000, 10000, 65535)
 RATIO_SIZES = (10000, 65535)
 CYCLES = 50000  # a slice of 1 ms holds a read's charge, and the stamps' port delays stay small
-SIZE_TARGET, MEMORY_TARGET, RATIO_TARGET = 6144, 7168, 2.0
+SIZE_TARGET, MEMORY_TARGET, RATIO_TARGET = 5632, 6656, 1.5
+# QEMU -icount: 2**3 ns an instruction, 125 million a second, a fast 486's pace; a fine-time unit
+# then spans about 105 instructions, fine enough for a 512-byte read of some 4,000.
+SHIFT = 3
+DIR_SIZES = (1000, 10000, 65533)  # 65,533: a full FAT16 folder, as many as FreeDOS lists
+# FreeDOS walks a folder's cluster chain afresh for each name it finds: DIR of 65,533 names on
+# 2 KB clusters takes minutes of guest time and half an hour here. That folder lies on a disk of
+# 32 KB clusters, FAT16's largest; the smaller ones on the rig's usual 16 MB disk (2 KB).
+DIR_DISKS = {65533: (256, 64)}
+DIR_TARGET, DIR_TARGET_NAMES = 2.0, 1000  # per cent of DIR's time
 
 
 def listing(names: int) -> bytes:
@@ -43,6 +55,37 @@ def memory_kept():
         "QUORBEL C:\\SCR C:\\OUT.ANS", "set COMSPEC=Z:\\COMMAND.COM"], files=files))
     before, during = probe_log.records_of(result)[:2]
     return (before.block - during.block) * 16, during.parent_block * 16
+
+
+def job_batch(log: str) -> str:
+    return (f"C:\\WITHENV COMSPEC=C:\\PROBE.COM C:\\CALLTIME.COM {log} C:\\QUORBEL.COM C:\\SCR "
+            "C:\\OUT.ANS>NUL")
+
+
+def freedos_passes(names: int):
+    """The same on FreeDOS: WITHENV sets COMSPEC for CALLTIME alone, since FreeCOM reads its
+    texts from the file it names."""
+    result = realdos_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=LN", job_batch("JOB.CT"), "set PROBEDO=",
+        "C:\\CALLTIME READ.CT C:\\READER.COM C:\\LISTING.DAT"],
+        files={"LISTING.DAT": listing(names)}, dirs=["SCR"], icount=SHIFT, timeout=300), "freedos")
+    for name in ("JOB.CT", "READ.CT"):
+        if name not in result.files:
+            raise SystemExit(f"FreeDOS, {names} names: CALLTIME left no {name}\n{result.log}")
+    return call_log.parse(result.files["JOB.CT"]), call_log.parse(result.files["READ.CT"])
+
+
+def freedos_job(names: int):
+    """The job on FreeDOS over a folder of that many empty files, its DIR run by FreeCOM, its
+    screen written as the user sees it. A DIR before it takes the first free-space call, which
+    counts FreeDOS's free clusters once after boot."""
+    result = realdos_rig.run(dosbox_rig.Scenario(batch=[
+        "dir C:\\ >NUL", "C:\\CALLTIME JOB.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS"],
+        empty_files={"SCR": [f"F{i:07d}.ANS" for i in range(names)]}, disk=DIR_DISKS.get(names),
+        icount=SHIFT, timeout=900), "freedos")
+    if "JOB.CT" not in result.files:
+        raise SystemExit(f"FreeDOS, DIR of {names} names: CALLTIME left no JOB.CT\n{result.log}")
+    return pass_times.job_times(call_log.parse(result.files["JOB.CT"]))
 
 
 def timed_passes(names: int):
@@ -70,6 +113,10 @@ def cycles(units: float) -> float:
     return units * CYCLES * 1000 / call_log.TIMER_HZ
 
 
+def instructions(units: float) -> float:
+    return units * 1e9 / 2 ** SHIFT / call_log.TIMER_HZ
+
+
 def ms(units: float) -> float:
     return units * 1000 / call_log.TIMER_HZ
 
@@ -78,15 +125,16 @@ def mark(ok):
     return "✓" if ok else "✗"
 
 
-def pass_rows(names, job, reader):
-    """Table rows for both passes over one listing, and their two ratios."""
+def pass_rows(names, job, reader, per_unit=cycles):
+    """Table rows for both passes over one listing, and their two ratios; own time a byte in
+    the PER_UNIT of the system."""
     rows, ratios = [], []
     for what, done in zip(("counting", "picking"), pass_times.passes(job)):
         bare = pass_times.bare_reads(reader, len(done.reads))
         if done.bytes != bare.bytes or (what == "counting" and done.bytes != len(listing(names))):
             raise SystemExit(f"{names} names, {what} pass: read {done.bytes} bytes, the bare reads "
                              f"{bare.bytes}, the listing has {len(listing(names))}")
-        own = cycles(done.time - pass_times.in_dos(done, job)) / done.bytes
+        own = per_unit(done.time - pass_times.in_dos(done, job)) / done.bytes
         ratio = done.time / bare.time
         ratios.append(ratio)
         rows.append(f"| {names:,} | {what} | {done.bytes:,} | {len(done.reads):,} | "
@@ -99,11 +147,18 @@ def main(build):
     os.environ["QUORBEL_BUILD_DIR"] = str(build)
     size = (build / "QUORBEL.COM").stat().st_size
     parts = link_map.block(link_map.parse((build / "QUORBEL.map").read_text()))
-    with ThreadPoolExecutor() as pool:
+    freedos = realdos_rig.kernels_folder() is not None
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        if freedos:  # the longest first: DIR of 65,533 names bounds the whole run
+            jobs = {names: pool.submit(freedos_job, names) for names in reversed(DIR_SIZES)}
+            fd_sessions = {names: pool.submit(freedos_passes, names) for names in SIZES}
         memory = pool.submit(memory_kept)
         sessions = {names: pool.submit(timed_passes, names) for names in SIZES}
         kept, block = memory.result()
         logs = {names: session.result() for names, session in sessions.items()}
+        if freedos:
+            fd_logs = {names: session.result() for names, session in fd_sessions.items()}
+            dirs = {names: job.result() for names, job in jobs.items()}
 
     map_says = "" if block == parts.kept else f" (the map makes it {parts.kept:,})"
     read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
@@ -133,7 +188,36 @@ def main(build):
              "native code: a read costs only what DOSBox charges for it, about 4 cycles a byte, "
              "which is no DOS kernel's cost, so pass/read is a ratio to that charge. Own cycles: "
              "the pass's time outside DOS for each byte it read.",
-             "", "| target | |", "|---|---|",
+             ""]
+    fd_ratios = {}
+    if freedos:
+        fd_read = pass_times.read_cost(fd_logs[SIZES[-1]][1])
+        rows += ["| FreeDOS: names | pass | bytes | reads | time | bare reads | pass/read | "
+                 "own instructions a byte |", "|---|---|---|---|---|---|---|---|"]
+        for names in SIZES:
+            more, fd_ratios[names] = pass_rows(names, *fd_logs[names], per_unit=instructions)
+            rows += more
+        rows += ["", f"FreeDOS 1.3 (kernel 2043) in QEMU with -icount shift={SHIFT},sleep=off: an "
+                 f"instruction takes {2 ** SHIFT} ns of guest time, waits none. A bare 512-byte read "
+                 f"costs {ms(fd_read) * 1000:,.0f} µs there, {instructions(fd_read):,.0f} "
+                 "instructions, the kernel's own work through its buffers and the BIOS disk "
+                 "service; times vary by a few per cent from run to run with the emulated disk's "
+                 "timing.", "",
+                 "| FreeDOS: names | disk | DIR by FreeCOM | copy | the program's own time | "
+                 "own/DIR | own a name |", "|---|---|---|---|---|---|---|"]
+        for names in DIR_SIZES:
+            job = dirs[names]
+            megabytes, sectors = DIR_DISKS.get(names, (realdos_rig.DISK_MB, 4))
+            rows.append(f"| {names:,} | {megabytes} MB, {sectors // 2} KB clusters | "
+                        f"{ms(job.listing):,.1f} ms | {ms(job.copy):,.1f} ms | {ms(job.own):,.2f} ms "
+                        f"| {100 * job.own / job.listing:.2f} % | "
+                        f"{ms(job.own) * 1000 / names:.2f} µs |")
+        rows += ["", "The program's own time: its run under CALLTIME, loading and ending included, "
+                 "less the DIR and the copy it runs; its screen written as the user sees it.", ""]
+    else:
+        rows += ["FreeDOS rows left out: the real DOS kernels were not found (README, Real DOS "
+                 "kernels).", ""]
+    rows += ["| target | |", "|---|---|",
              f"| QUORBEL.COM ≤ {SIZE_TARGET:,} bytes | {mark(size <= SIZE_TARGET)} {size:,} |",
              f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs | "
              f"{mark(kept <= MEMORY_TARGET)} {kept:,} |"]
@@ -142,6 +226,15 @@ def main(build):
         rows.append(f"| pass/read ≤ {RATIO_TARGET} at {names:,} names | "
                     f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.1f}, "
                     f"picking {picking:.1f} |")
+    for names in RATIO_SIZES if freedos else ():
+        counting, picking = fd_ratios[names]
+        rows.append(f"| FreeDOS: pass/read ≤ {RATIO_TARGET} at {names:,} names | "
+                    f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.1f}, "
+                    f"picking {picking:.1f} |")
+    if freedos:
+        share = 100 * dirs[DIR_TARGET_NAMES].own / dirs[DIR_TARGET_NAMES].listing
+        rows.append(f"| FreeDOS: own time ≤ {DIR_TARGET:g} % of DIR's at {DIR_TARGET_NAMES:,} names | "
+                    f"{mark(share <= DIR_TARGET)} {share:.2f} % |")
     table = "\n".join(rows) + "\n"
     (build / "bench.md").write_text(table)
     sys.stdout.write(table)

@@ -108,3 +108,25 @@ def in_dos(span_: Span, log) -> float:
     """Fine time DOS itself took for the span's reads."""
     stamp = stamping(log)
     return sum(call.end - call.start for call in span_.reads) - len(span_.reads) * stamp.in_call
+
+
+@dataclass
+class Job:
+    own: float      # fine-time units: the job's run less the programs it ran, stamping taken out
+    listing: float  # the first program it ran: the interpreter's DIR
+    copy: float     # the second: the copy command
+
+
+def job_times(log) -> Job:
+    """The run CALLTIME made of the program, split into the two programs the program ran and its
+    own time: the loading and ending of the program count as its own."""
+    runs = [call for call in log.calls if call.caller == log.helper and call.function == EXEC]
+    if len(runs) != 1:
+        raise ValueError(f"CALLTIME ran {len(runs)} programs, not one")
+    calls = program_calls(log)
+    execs = [call for call in calls if call.function == EXEC]
+    if len(execs) != 2:
+        raise ValueError(f"the program ran {len(execs)} programs, not the DIR and the copy")
+    stamp = stamping(log)
+    own = runs[0].end - runs[0].start - sum(call.end - call.start for call in execs)
+    return Job(own - len(calls) * stamp.per_call, *(call.end - call.start for call in execs))

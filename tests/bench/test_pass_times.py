@@ -77,6 +77,36 @@ class Passes(unittest.TestCase):
         self.assertEqual(pass_times.read_cost(reader_log((512, 512, 512, 7, 0))), DOS_READ)
 
 
+def run_log(children=2, runs=1):
+    """CALLTIME's run of the program, which runs CHILDREN programs of 100 and 50 units."""
+    log = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL)
+    for _ in range(runs):
+        log.start(0x4B, HELPER).wait(30)
+        call(log, 0x3D, PROGRAM, DOS_READ, OWN, ax=5)
+        for units in (100, 50)[:children]:
+            log.start(0x4B, PROGRAM).wait(units + IN_CALL)
+            call(log, 0x3D, CHILD, DOS_READ, OWN, ax=5)
+            log.back(0x4B, PROGRAM).wait(OWN + PER_CALL - IN_CALL)
+        log.back(0x4B, HELPER).wait(9)
+    return call_log.parse(log.data())
+
+
+class JobTimes(unittest.TestCase):
+    def test_the_dir_and_the_copy_are_taken_out_of_the_program_s_time(self):
+        job = pass_times.job_times(run_log())
+        child = IN_CALL + DOS_READ + OWN + PER_CALL  # the exec's own stamp and the child's open
+        self.assertEqual((job.listing, job.copy), (100 + child, 50 + child))
+        # Loading, the open and what follows each program, without the stamping; what of an
+        # exec's stamping lies between its own two stamps stays with the program it ran.
+        self.assertEqual(job.own, 30 + DOS_READ + OWN + 2 * OWN - 2 * IN_CALL)
+
+    def test_runs_without_the_dir_and_the_copy_are_refused(self):
+        for name, log in {"one program run": lambda: run_log(children=1),
+                          "two runs of the program": lambda: run_log(runs=2)}.items():
+            with self.subTest(name), self.assertRaises(ValueError):
+                pass_times.job_times(log())
+
+
 class Refused(unittest.TestCase):
     CASES = {
         "one open": lambda: pass_times.passes(job_log(second_open=False)),
