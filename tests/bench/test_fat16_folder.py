@@ -30,6 +30,11 @@ class Fill(unittest.TestCase):
                               [realdos_rig.dos_name(n.encode()) for n in names(count)])
             listed = subprocess.run(["mdir", "-b", "-i", f"{image}{realdos_rig.PARTITION}",
                                      f"::{folder}"], capture_output=True, text=True, env=ENV).stdout
+            data = bytearray(image.read_bytes())
+            part = fat16_folder.Partition(data, OFFSET)
+            first = part.at(part.root_folder(realdos_rig.dos_name(folder.encode())))
+            self.assertEqual((data[first:first + 11], data[first + 32:first + 43]),
+                             (b".          ", b"..         "), "the folder's own two entries")
             return [line.rpartition("/")[2] for line in listed.split()]
 
     def test_the_folder_lists_every_name_in_order_across_its_clusters(self):
