@@ -24,7 +24,7 @@ void print(const char (&text)[N]) {
     console::print_line(text, N - 1);
 }
 
-void print_empty() { console::print_line("", 0); }
+BEFORE_FIRST_COMMAND void print_empty() { console::print_line("", 0); }
 
 // 0 once the run has done what it was asked: the copy command ran, or the no-arguments or usage
 // road ended; 1 for "No Output filename", nothing to copy, or a failure the trap caught.
