@@ -171,7 +171,8 @@ def main(build):
             f"(exec parameters {parts.exec_parameters:,} of it), other uninitialised data "
             f"{parts.other_bss:,}, stack {parts.stack:,}, alignment {parts.padding:,} |",
             f"| given back while the interpreter runs | the transient part: {parts.transient:,} "
-            f"bytes of buffers |",
+            f"bytes of buffers, and under them {parts.before_first_command:,} of code and texts "
+            f"used only before the first command |",
             f"| a bare 512-byte read in DOSBox | {read:,.0f} cycles, {read / 512:.1f} a byte |"]
     for names, size_bytes, counting, picking, expected in read_counts(build):
         rows.append(f"| DOS reads, {int(names):,} names ({int(size_bytes):,} bytes), simulated | "

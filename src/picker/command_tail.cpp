@@ -1,11 +1,12 @@
 // Reading, testing and splitting the command tail.
 #include "picker/command_tail.h"
 
+#include "system/sections.h"
 #include "system/services.h"
 
 namespace command_tail {
 
-void read(TailText& tail) {
+BEFORE_FIRST_COMMAND void read(TailText& tail) {
     uint8_t at = 0;
     while (at < 127 && dos::tail_byte(at) == ' ') ++at;
     tail.length = 0;
@@ -17,7 +18,7 @@ void read(TailText& tail) {
     }
 }
 
-bool split(const TailText& tail, Span& source, Span& output) {
+BEFORE_FIRST_COMMAND bool split(const TailText& tail, Span& source, Span& output) {
     uint16_t blank = 0;
     while (blank < tail.length && tail.bytes[blank] != ' ') ++blank;
     if (blank == tail.length) return false;
@@ -26,7 +27,7 @@ bool split(const TailText& tail, Span& source, Span& output) {
     return true;
 }
 
-bool is_usage_request(const TailText& tail) {
+BEFORE_FIRST_COMMAND bool is_usage_request(const TailText& tail) {
     return (tail.length == 1 && tail.bytes[0] == '?') ||
            (tail.length == 2 && tail.bytes[0] == '/' && tail.bytes[1] == '?');
 }

@@ -14,7 +14,8 @@ constexpr uint16_t counting_handle = 1, picking_handle = 2;
 
 // The listing command's redirection names the listing file in its own bytes (one literal is
 // smaller than two appends); the compiler holds the two names together.
-constexpr char listing_redirection[] = "\\*.* /b>random";
+BEFORE_FIRST_COMMAND_TEXT constexpr char listing_command[] = "DIR ";
+BEFORE_FIRST_COMMAND_TEXT constexpr char listing_redirection[] = "\\*.* /b>random";
 
 constexpr bool ends_with_listing_name(const char* text, uint16_t length) {
     uint16_t name_length = sizeof listing::name - 1;
@@ -57,11 +58,14 @@ uint32_t pick_line(uint32_t count) {
     return drawn;
 }
 
-bool run(Span source, Span output) {
+BEFORE_FIRST_COMMAND void prepare(Span source) {
     command_line::begin();
-    append_text("DIR ");
+    append_text(listing_command);
     command_line::append(source);
     append_text(listing_redirection);
+}
+
+bool run(const Span& source, const Span& output) {
     command_line::run();
 
     uint32_t picked = pick_line(count_lines());

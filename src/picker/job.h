@@ -11,7 +11,11 @@ namespace job {
 // A draw of count stands for no line, and is drawn again.
 uint32_t pick_line(uint32_t count);
 
-// True when the copy command ran; false when the draw picked no name.
-bool run(Span source, Span output);
+// The listing command's text, built before the first command runs.
+void prepare(Span source);
+
+// Runs the listing command prepare built, then draws and copies: true when the copy command ran,
+// false when the draw picked no name.
+bool run(const Span& source, const Span& output);
 
 }  // namespace job

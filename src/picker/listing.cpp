@@ -186,7 +186,7 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
+BEFORE_FIRST_COMMAND bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
 
 void remove() {
     const char* path = full_path::of(name);

@@ -15,16 +15,16 @@
 namespace program {
 namespace {
 
-constexpr char banner[] = "Quorbel v3.03    by QXV";
-constexpr char usage[] = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
-constexpr char no_output[] = "No Output filename";
+BEFORE_FIRST_COMMAND_TEXT constexpr char banner[] = "Quorbel v3.03    by QXV";
+BEFORE_FIRST_COMMAND_TEXT constexpr char usage[] = "Quorbel \\path\\to\\dir\\holding\\ansis picked-filename";
+BEFORE_FIRST_COMMAND_TEXT constexpr char no_output[] = "No Output filename";
 
 template <uint16_t N>
 void print(const char (&text)[N]) {
     console::print_line(text, N - 1);
 }
 
-void print_empty() { console::print_line("", 0); }
+BEFORE_FIRST_COMMAND void print_empty() { console::print_line("", 0); }
 
 // 0 once the run has done what it was asked: the copy command ran, or the no-arguments or usage
 // road ended; 1 for "No Output filename", nothing to copy, or a failure the trap caught.
@@ -43,35 +43,48 @@ uint8_t exit_status = 1;
     end_ordinary();
 }
 
+// Banner, seed, command tail and the roads that run no command, up to the listing command's text:
+// true with that text built and the tail split, false when no command is to run. It lies where
+// the first command may overwrite it (sections.h), so it returns before that command runs.
+// The command tail, and the source directory and output name split from it.
+AFTER_START TailText tail;
+AFTER_START Span source, output;
+
+[[gnu::noinline]] BEFORE_FIRST_COMMAND bool before_first_command() {
+    console::set_colour(13);
+    print_empty();
+    print(banner);
+    print_empty();
+    random_generator::seed(dos::time_of_day());
+
+    command_tail::read(tail);
+    if (tail.empty()) {
+        exit_status = 0;
+        return false;
+    }
+    if (command_tail::is_usage_request(tail)) {
+        print_empty();
+        console::set_colour(3);
+        print(usage);
+        print_empty();
+        exit_status = 0;
+        end_ordinary();
+    }
+    if (!command_tail::split(tail, source, output)) {
+        print(no_output);
+        return false;
+    }
+    if (listing::stands_in_the_way()) end_ordinary();
+    job::prepare(source);
+    return true;
+}
+
 }  // namespace
 
 void main_sequence() {
     trap::arm(listing::release_all);
     if (__builtin_setjmp(trap::target) == 0) {
-        console::set_colour(13);
-        print_empty();
-        print(banner);
-        print_empty();
-        random_generator::seed(dos::time_of_day());
-
-        AFTER_START static TailText tail;
-        Span source, output;
-        command_tail::read(tail);
-        if (tail.empty()) {
-            exit_status = 0;
-        } else if (command_tail::is_usage_request(tail)) {
-            print_empty();
-            console::set_colour(3);
-            print(usage);
-            print_empty();
-            exit_status = 0;
-            end_ordinary();
-        } else if (command_tail::split(tail, source, output)) {
-            if (listing::stands_in_the_way()) end_ordinary();
-            if (job::run(source, output)) exit_status = 0;
-        } else {
-            print(no_output);
-        }
+        if (before_first_command() && job::run(source, output)) exit_status = 0;
     } else {
         exit_status = 1;  // the trap caught a failure, perhaps after the copy ran
     }

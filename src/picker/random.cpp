@@ -1,11 +1,13 @@
 // The generator's seeding, step and draw.
 #include "picker/random.h"
 
+#include "system/sections.h"
+
 namespace random_generator {
 
 uint32_t state = 0x050000;
 
-uint32_t seconds_pattern_high(uint32_t hundredths) {
+BEFORE_FIRST_COMMAND uint32_t seconds_pattern_high(uint32_t hundredths) {
     if (hundredths == 0) return 0;
     // Long division of hundredths by 100, normalised so the quotient's leading bit is bit 23.
     uint32_t numerator = hundredths, denominator = 100;
@@ -36,7 +38,7 @@ uint32_t seconds_pattern_high(uint32_t hundredths) {
     return static_cast<uint32_t>(exponent + 1023) << 20 | fraction >> 3;
 }
 
-void seed(dos::Time time) {
+BEFORE_FIRST_COMMAND void seed(dos::Time time) {
     uint32_t hundredths =
         ((uint32_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
     uint32_t high = seconds_pattern_high(hundredths);

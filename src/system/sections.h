@@ -22,3 +22,11 @@
 // that time. DOS may refuse them back afterwards (a resident program above the block); the clean-up
 // then runs without them, so nothing it uses lies here.
 #define TRANSIENT [[gnu::section("transient")]]
+
+// Code, and apart from it its texts (GCC keeps code and data in sections of their own), used only
+// before the first command line runs: the banner, the seed, the command tail and the roads that
+// run no command. The file holds it behind the start-up code, which copies it under the transient
+// buffers; those overwrite it once the listing is read, and the command may have used it before.
+// The part run before the first command is a function of its own, never inlined into the rest.
+#define BEFORE_FIRST_COMMAND [[gnu::section("before_first_command")]]
+#define BEFORE_FIRST_COMMAND_TEXT [[gnu::section("before_first_command_texts")]]

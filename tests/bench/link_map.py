@@ -8,7 +8,8 @@ from dataclasses import dataclass
 # input section, after the start-up like the rest of the after-start data.
 EXEC_PARAMETERS = "after_start_exec"
 SYMBOLS = ("stack_bottom", "stack_top", "resident_end")
-OUTPUT_SECTIONS = (".entry", ".text", ".rodata", ".data", ".start_up", ".after_start", ".bss", ".transient")
+OUTPUT_SECTIONS = (".entry", ".text", ".rodata", ".data", ".start_up", ".after_start", ".bss", ".transient",
+                   ".before_first_command")
 
 
 @dataclass
@@ -30,6 +31,7 @@ class Block:
     stack: int
     padding: int          # alignment between and within sections, the round-up to a paragraph
     transient: int        # buffers above the block, given back to DOS while a command line runs
+    before_first_command: int  # code and texts used only before the first command, under them
 
     @property
     def kept(self) -> int:
@@ -97,7 +99,7 @@ def block(link: LinkMap) -> Block:
                   after_start=size[".after_start"], exec_parameters=exec_parameters,
                   other_bss=size[".bss"],
                   stack=link.symbols["stack_top"] - link.symbols["stack_bottom"], padding=0,
-                  transient=size[".transient"])
+                  transient=size[".transient"], before_first_command=size[".before_first_command"])
     parts.padding = resident - parts.kept
     if parts.padding < 0:
         raise ValueError("QUORBEL.map: the parts add up to more than the block up to resident_end")

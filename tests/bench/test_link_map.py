@@ -41,7 +41,6 @@ Linker script and memory map
                 0x00000448                program_start
  start_up       0x000004c8       0xa0 start.S.o
                 0x00000568                        start_up_end = .
-                0x00000568                        image_file_end = .
 
 .after_start    0x00000448       0xd0
                 0x00000448                        after_start_begin = .
@@ -66,6 +65,26 @@ Linker script and memory map
 .transient      0x00000790      0x282
  *(transient)
  transient      0x00000790      0x282 /tmp/a.o
+                0x00000a12                        transient_end = .
+
+.before_first_command
+                0x00000790      0x1c4 load address 0x00000568
+                0x00000790                        before_first_command_begin = .
+ *(before_first_command)
+ before_first_command
+                0x00000790      0x174 /tmp/a.o
+ *(before_first_command_texts)
+ before_first_command_texts
+                0x00000904       0x50 /tmp/a.o
+                0x00000954                        before_first_command_end = .
+
+.spent_tail     0x0000072c       0x54 load address 0x0000072c
+ *(start_up_spent)
+ start_up_spent
+                0x0000072c       0x4f start.S.o
+                0x0000072c                start_up_spent_tail
+ *fill*         0x0000077b        0x5 00000000
+                0x00000780                        image_file_end = .
                 0x00000a12                        image_end = .
 
 /DISCARD/
@@ -85,8 +104,8 @@ class Breakdown(unittest.TestCase):
         parts = link_map.block(link_map.parse(MAP))
         self.assertEqual(
             (parts.psp, parts.code, parts.data, parts.start_up, parts.after_start, parts.exec_parameters,
-             parts.other_bss, parts.stack, parts.transient),
-            (0x100, 0x3 + 0x2FD, 0x30 + 0x8, 0x80 + 0xA0, 0x9E + 0x32, 0x9E, 0x25, 0x200, 0x282))
+             parts.other_bss, parts.stack, parts.transient, parts.before_first_command),
+            (0x100, 0x3 + 0x2FD, 0x30 + 0x8, 0x80 + 0xA0, 0x9E + 0x32, 0x9E, 0x25, 0x200, 0x282, 0x174 + 0x50))
         self.assertEqual(parts.kept, 0x790)  # resident_end rounded up to a paragraph
         # The start-up code and the after-start data share bytes: only the larger counts.
         self.assertEqual(parts.padding, 0x790 - 0x100 - 0x300 - 0x38 - 0x120 - 0x25 - 0x200)
@@ -102,6 +121,7 @@ class Refused(unittest.TestCase):
         "no resident_end": MAP.replace("resident_end = .", "kept_end = ."),
         "no .transient": MAP.replace(".transient      0x", ".buffers        0x"),
         "no .start_up": MAP.replace(".start_up       0x", ".once           0x"),
+        "no .before_first_command": MAP.replace(".before_first_command\n", ".early\n"),
         "no exec parameters": MAP.replace("after_start_exec", "after_start_cmd"),
         "parts larger than the block": MAP.replace("0x00000790                        resident_end",
                                                    "0x00000590                        resident_end"),

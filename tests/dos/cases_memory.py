@@ -21,6 +21,9 @@ GUARD_DAMAGED = 253
 NOT_LOADED = 254
 ENVIRONMENT_ALLOWANCE = 40  # paragraphs for the environment copy and its arena header
 PROBED_BLOCK = 1000         # a free block that the probe is loaded into
+# Enhanced DR-DOS loads a .COM only into a block at least this many paragraphs larger than its
+# file (measured: 47 for a file of 401 paragraphs).
+EDRDOS_COM_ROOM = 47
 
 
 def symbol_offset(symbol: str) -> int:
@@ -39,6 +42,17 @@ def paragraphs_up_to(symbol: str) -> int:
 def image_paragraphs() -> int:
     """The whole image: code, data, stack and the buffers that hold nothing while a command runs."""
     return paragraphs_up_to("image_end")
+
+
+def file_paragraphs() -> int:
+    """Paragraphs from the PSP to the end of the file as DOS loads it."""
+    return -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes())) // 16)
+
+
+def loaded_at_least() -> int:
+    """The smallest block the system's loader puts QUORBEL.COM into, or 0 where it takes any block
+    that holds the file."""
+    return file_paragraphs() + EDRDOS_COM_ROOM if rig.system() == "edrdos" else 0
 
 
 def resident_paragraphs() -> int:
@@ -95,7 +109,8 @@ def check_too_little_for_interpreter():
     """From enough for QUORBEL alone to enough for the interpreter as well: the interpreter
     cannot be loaded at first, then it starts (and runs nothing); either way the job fails
     silently, and the program ends with status 1."""
-    sizes = range(image_paragraphs() + 20, image_paragraphs() + 421, 20)
+    lowest = max(image_paragraphs(), loaded_at_least())
+    sizes = range(lowest + 20, lowest + 421, 20)
     result = run_ladder(sizes)
     checks.no_listing_left(result)
     started = []
@@ -117,14 +132,12 @@ def check_too_little_for_the_program():
     that cannot hold the image, it says so with the bare text of a failure while it sets up
     and ends with status 255; from a block that holds it, it runs (status 1 here: too little
     is left for the interpreter)."""
-    file_paragraphs = -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()))
-                        // 16)
     image = image_paragraphs()
     # Every size across the smallest block DOS loads the file into, where the stack DOS sets lies
     # on the file's last bytes; coarse steps up to the image, then every size across that
     # boundary. Both lie higher by the copy of the environment that DOS takes first.
-    lowest = range(file_paragraphs, file_paragraphs + ENVIRONMENT_ALLOWANCE + 8)
-    sizes = [*lowest, *range(lowest.stop, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)]
+    lowest = range(file_paragraphs(), file_paragraphs() + ENVIRONMENT_ALLOWANCE + 8)
+    sizes = sorted({*lowest, *range(lowest.stop, image, 8), *range(image, image + ENVIRONMENT_ALLOWANCE)})
     # The probe, loaded the same way, tells what DOS takes from a free block before the
     # program gets the rest. The copy of the environment ends with the program's path, so the
     # probe is loaded from a path as long as QUORBEL's.
@@ -138,23 +151,26 @@ def check_too_little_for_the_program():
         got, output = result.statuses.get(f"RUN{size}"), result.files.get(f"OUT{size}.TXT")
         checks.true(got != GUARD_DAMAGED,
                     f"with a free block of {size} paragraphs (the image needs "
-                    f"{image}, the file {file_paragraphs}) QUORBEL wrote past "
+                    f"{image}, the file {file_paragraphs()}) QUORBEL wrote past "
                     f"its block; it printed {output!r}")
-        if size - taken_first >= image:
+        if (got, output) == (NOT_LOADED, b""):
+            outcomes.append("not loaded")
+        elif size - taken_first >= image:
             checks.equal((got, output), (1, t.BANNER_LINES),
                          f"status and output with a block of {size - taken_first} paragraphs")
             outcomes.append("ran")
-        elif (got, output) == (NOT_LOADED, b""):
-            outcomes.append("not loaded")
         else:
             checks.equal((got, output), (255, b"Out of memory"),
                          f"status and output with a block of {size - taken_first} paragraphs")
             outcomes.append("refused")
     # DOS's own loader refuses the smallest blocks; every block it loads into below the image
-    # is refused by the program, up to the last size short of the image.
+    # is refused by the program, up to the last size short of the image. Where the loader needs
+    # more than the image, its refusals go on past the image and none is the program's.
     kinds = [kind for number, kind in enumerate(outcomes)
              if number == 0 or kind != outcomes[number - 1]]
-    checks.equal(kinds, ["not loaded", "refused", "ran"], "outcomes from the smallest block up")
+    loader_needs_more = loaded_at_least() > image
+    checks.equal(kinds, ["not loaded", "ran"] if loader_needs_more else ["not loaded", "refused", "ran"],
+                 "outcomes from the smallest block up")
 
 
 ARENA = b"DOS memory-arena error"

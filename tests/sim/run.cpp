@@ -77,6 +77,7 @@ RunResult run(Machine& m, const std::function<void()>& body) {
         r.why_stopped = s.what();
     }
     set_transient_reachable(true);  // the program has ended: its buffers are the test's to read
+    set_before_first_command_reachable(true);  // the next load brings that code afresh
     return r;
 }
 

@@ -3,7 +3,8 @@
    of their own, so that each run can start from them as a fresh load does; these statements come
    before the default .data and .bss, so that they take the program's data first. The transient
    buffers on pages of their own, so that the machine can make them unreachable while they lie
-   outside the program's block. */
+   outside the program's block; and so the code and texts used only before the first command line,
+   which the machine makes unreachable once a command may have run over them. */
 SECTIONS
 {
     program_data :
@@ -37,3 +38,16 @@ SECTIONS
     }
 }
 INSERT AFTER .bss;
+
+SECTIONS
+{
+    before_first_command : ALIGN(4096)
+    {
+        sim_before_first_command_pages_begin = .;
+        *(before_first_command)
+        *(before_first_command_texts)
+        . = ALIGN(4096);
+        sim_before_first_command_pages_end = .;
+    }
+}
+INSERT AFTER .text;

@@ -350,6 +350,7 @@ ResizeResult resize(uint16_t paragraphs) {
     m.memory.block = paragraphs;
     m.memory.free_after = static_cast<uint16_t>(room - paragraphs);
     sim::set_transient_reachable(m.memory.block >= m.image_paragraphs);
+    if (m.memory.block < m.image_paragraphs) sim::set_before_first_command_reachable(false);
     return {false, 0, paragraphs};
 }
 

@@ -113,7 +113,7 @@ uint8_t flush_and_read_key() { return static_cast<uint8_t>(int21<0x0C07>().value
 
 void flush_keys() { int21<0x0C00>(); }
 
-Time time_of_day() {
+BEFORE_FIRST_COMMAND Time time_of_day() {
     uint16_t ax, cx, dx;  // CH:CL hours:minutes, DH:DL seconds:hundredths
     asm volatile("movb $0x2C, %%ah\n\tint $0x21" : "=a"(ax), "=c"(cx), "=d"(dx));
     return {static_cast<uint8_t>(cx >> 8), static_cast<uint8_t>(cx), static_cast<uint8_t>(dx >> 8),

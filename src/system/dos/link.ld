@@ -2,8 +2,9 @@
 
    In memory: the resident code and data; the start-up code, which the data first used after
    start-up overlays once it has run; .bss; the stack; and the transient buffers, which hold
-   nothing while a command line runs and are given back to DOS for that time. The file ends with
-   the start-up code. */
+   nothing while a command line runs and are given back to DOS for that time. Under those buffers
+   lies the code used only before the first command line. The file ends with the start-up code,
+   that code and the start-up's spent texts. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
@@ -17,11 +18,10 @@ SECTIONS
     .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
-    /* The file is a whole number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes
-       short of a file that is not, and with just enough memory its tail lands on the next block's
-       header and the kernel halts. */
-    .start_up : { start_up_begin = .; *(start_up) start_up_end = .; . = ALIGN(16); } =0
-    image_file_end = .;
+    .start_up : { start_up_begin = .; *(start_up) start_up_end = .; }
+    /* The code used only before the first command line: the file holds it here, the start-up
+       copies it up to its place under the transient buffers. */
+    before_first_command_load = .;
     .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(after_start after_start_exec) after_start_end = .; }
     . = MAX(start_up_end, after_start_end);
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
@@ -31,6 +31,22 @@ SECTIONS
     stack_top = .;
     resident_end = .;
     .transient (NOLOAD) : { *(transient) }
+    transient_end = .;
+    .before_first_command resident_end : AT(before_first_command_load)
+    {
+        before_first_command_begin = .;
+        *(before_first_command) *(before_first_command_texts)
+        before_first_command_end = .;
+    }
+    /* The file's end: the start-up's texts, spent before the block is grown. The file is a whole
+       number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes short of a file that
+       is not, and with just enough memory its tail lands on the next block's header and the
+       kernel halts. */
+    before_first_command_size = SIZEOF(.before_first_command);
+    before_first_command_load_end = before_first_command_load + before_first_command_size;
+    .spent_tail before_first_command_load_end : AT(before_first_command_load_end) { *(start_up_spent) . = ALIGN(16); } =0
+    image_file_end = .;
+    . = MAX(MAX(transient_end, before_first_command_end), image_file_end);
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }

@@ -1,7 +1,8 @@
 # Start-up in plain 8086 instructions: the DOS version test, the CPU test, a block that holds the
-# whole image, then the stack inside the image, .bss cleared, and the C++ start-up entered with a
-# 32-bit call (g++ -m16 returns with retl). It lies at the end of the file, under the data first
-# used after start-up; the file begins with a jump to it.
+# whole image, then the code used before the first command copied into place, the stack inside
+# the image, .bss cleared, and the C++ start-up entered with a 32-bit call (g++ -m16 returns with
+# retl). It lies near the end of the file, under the data first used after start-up; the file
+# begins with a jump to it.
 
     .code16
     .section .entry, "ax"
@@ -57,7 +58,18 @@ cpu_test:
     int $0x21
     movw $failure_texts + 22, %si   # "Out of memory", far below the stack DOS set
     jc fatal
-3:  movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
+    # The code used only before the first command, from behind the start-up code up to its place
+    # under the transient buffers: last byte first, as it moves up over itself. No interrupt frame
+    # may land on it meanwhile: DOS's stack may lie at the end of the file, or in that place.
+3:  cli
+    movw $before_first_command_load_end - 1, %si
+    movw $before_first_command_end - 1, %di
+    movw $before_first_command_size, %cx
+    std
+    rep movsb
+    cld
+    movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
+    sti
     movw $bss_start, %di
     movw $bss_end, %cx
     subw %di, %cx
@@ -82,6 +94,7 @@ fatal:                          # print the text at SI with AH=06h, end with sta
     # The file's last bytes: when the block only just holds the file, the kernel's start frame and
     # the frame of each call lie on them (DOS sets the stack at the top of the block). Only texts
     # already done with when the block is grown lie here; the one printed then is elsewhere.
+    .section start_up_spent, "a"
 version_report:
     .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
 cpu_report:
