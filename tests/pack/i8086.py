@@ -20,6 +20,9 @@ class Machine:
         self.r["sp"] = min(block * 16, 0x10000) - 2 & 0xFFFF
         self.ip, self.cf, self.zf, self.sf, self.df = 0x100, 0, 0, 0, 0
         self.printed, self.calls, self.outside, self.ended = bytearray(), [], [], None
+        # The stream bytes not yet read once the stub jumps to its decoder with SI at the stream
+        # and AX at the decoder, right behind it; and any written over before it was read.
+        self.unread, self.overrun = set(), []
 
     # Memory, checked against the block as it is at each access.
     def _check(self, address):
@@ -28,10 +31,13 @@ class Machine:
 
     def read(self, address):
         self._check(address)
+        self.unread.discard(address)
         return self.memory[address & 0xFFFF]
 
     def write(self, address, value):
         self._check(address)
+        if address in self.unread:
+            self.overrun.append(address)
         self.memory[address & 0xFFFF] = value & 0xFF
 
     def word(self, address):
@@ -120,6 +126,7 @@ class Machine:
             self.ip += 2
         elif op == 0xFF and m(ip + 1) == 0xE0:            # jmp ax
             self.ip = r["ax"]
+            self.unread = set(range(r["si"], r["ax"]))
         elif op == 0xA1:                                  # mov ax, [imm16]
             r["ax"] = self.word(self.word(ip + 1))
             self.ip += 3

@@ -32,6 +32,7 @@ class StubTest(unittest.TestCase):
         machine.step()  # leave 100h, where the image starts once unpacked
         machine.run(until=0x100)
         self.assertEqual(machine.outside, [], "bytes touched outside the block")
+        self.assertEqual(machine.overrun, [], "stream bytes written over before they were read")
         return machine
 
     def test_unpacks_the_image_and_enters_it(self):
