@@ -10,10 +10,14 @@ set(DOS_CXX_FLAGS
     -fno-guess-branch-probability -fno-if-conversion -fno-ssa-phiopt -fno-tree-loop-ivcanon
     -Wall -Wextra -Werror -std=c++17)
 
-# add_dos_com(NAME SOURCES ... LINKER_SCRIPT file BUDGET bytes [INCLUDES dirs])
-# makes build/NAME.COM, flat at 100h, and a map file of where its bytes go.
+# add_dos_com(NAME SOURCES ... LINKER_SCRIPT file BUDGET bytes [INCLUDES dirs] [FILE name] [MAP name])
+# makes build/NAME.COM (or build/FILE), flat at 100h, and a map file of where its bytes go
+# (build/NAME.map, or build/MAP).
 function(add_dos_com name)
-    cmake_parse_arguments(ARG "" "LINKER_SCRIPT;BUDGET" "SOURCES;INCLUDES" ${ARGN})
+    cmake_parse_arguments(ARG "" "LINKER_SCRIPT;BUDGET;FILE;MAP" "SOURCES;INCLUDES" ${ARGN})
+    if(NOT ARG_MAP)
+        set(ARG_MAP ${name}.map)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${ARG_INCLUDES})
     target_compile_options(${name} PRIVATE -m16 -march=i386
@@ -22,9 +26,14 @@ function(add_dos_com name)
     target_link_options(${name} PRIVATE
         -m16 -march=i386 ${DOS_CXX_FLAGS} -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-undefined
         -Wl,-T,${ARG_LINKER_SCRIPT} -Wl,--defsym=size_budget=${ARG_BUDGET}
-        -Wl,-Map,${CMAKE_BINARY_DIR}/${name}.map)
+        -Wl,-Map,${CMAKE_BINARY_DIR}/${ARG_MAP})
     # The linker script writes the flat binary itself, so the linker's output is the .COM file.
     # g++ links even a program of assembly sources alone, for the flags above.
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_LINKER_SCRIPT} LINKER_LANGUAGE CXX
         SUFFIX .COM RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    if(ARG_FILE)
+        get_filename_component(stem ${ARG_FILE} NAME_WE)
+        get_filename_component(suffix ${ARG_FILE} LAST_EXT)
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${suffix})
+    endif()
 endfunction()

@@ -68,24 +68,37 @@ OUT_OF_MEMORY = b"Out of memory\0"
 MOV_SI = 0xBE  # mov si, imm16
 
 
+def bare_texts(program: bytes, start: int, end: int) -> list:
+    """Where "Out of memory" lies in PROGRAM (loaded at 100h) as code from START to END loads it
+    with MOV SI: file offsets."""
+    loaded = [int.from_bytes(program[at + 1:at + 3], "little") - 0x100
+              for at in range(start, end - 2) if program[at] == MOV_SI]
+    return [at for at in loaded if 0 <= at and program[at:at + len(OUT_OF_MEMORY)] == OUT_OF_MEMORY]
+
+
 @case("memory.bare_text_lies_below_the_frames_at_the_top")
 def check_bare_text_placed():
-    """Where the start-up code takes "Out of memory" from: every text it loads with MOV SI, that
-    is this one, lies below the file's last bytes, on which the kernel's frames land when the
-    block only just holds the file; and those last bytes hold only text, no code."""
-    image = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    """Where "Out of memory" is taken from when the block is too small: in QUORBEL.COM, by the
+    unpacking stub at its front, and in the image it unpacks, by the start-up code. Each lies
+    below the file's last bytes, on which the kernel's frames land when the block only just
+    holds that file; the image's last bytes hold only text, no code."""
+    packed = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    stub = bare_texts(packed, 0, len(packed) - TOP_FRAMES)
+    checks.true(stub, "the stub loads no \"Out of memory\" into SI below the file's last bytes")
+    checks.true(all(at + len(OUT_OF_MEMORY) <= len(packed) - TOP_FRAMES for at in stub),
+                f"\"Out of memory\" at {[hex(at + 0x100) for at in stub]} lies in QUORBEL.COM's "
+                f"last {TOP_FRAMES} bytes (it ends at {hex(len(packed) + 0x100)})")
+    image = (dosbox_rig.build_dir() / "QUORBEL.IMG").read_bytes()
     start, end = symbol_offset("start_up_begin") - 0x100, symbol_offset("image_file_end") - 0x100
-    checks.equal(end, len(image), "image_file_end against the file's size")
-    loaded = [int.from_bytes(image[at + 1:at + 3], "little") - 0x100
-              for at in range(start, end - 2) if image[at] == MOV_SI]
-    texts = [at for at in loaded if 0 <= at and image[at:at + len(OUT_OF_MEMORY)] == OUT_OF_MEMORY]
+    checks.equal(end, len(image), "image_file_end against the image's size")
+    texts = bare_texts(image, start, end)
     checks.true(texts, "the start-up code loads no \"Out of memory\" into SI")
     checks.true(all(at + len(OUT_OF_MEMORY) <= len(image) - TOP_FRAMES for at in texts),
-                f"\"Out of memory\" at {[hex(at + 0x100) for at in texts]} lies in the file's last "
-                f"{TOP_FRAMES} bytes (the file ends at {hex(len(image) + 0x100)})")
+                f"\"Out of memory\" at {[hex(at + 0x100) for at in texts]} lies in the image's last "
+                f"{TOP_FRAMES} bytes (it ends at {hex(len(image) + 0x100)})")
     tail = image[-TOP_FRAMES:]
     checks.true(all(b in b"\0\r\n" or 0x20 <= b < 0x7F for b in tail),
-                f"the file's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
+                f"the image's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
 
 
 def eaten(size: int, program: str) -> str:

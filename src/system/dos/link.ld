@@ -55,7 +55,7 @@ SECTIONS
 /* Start-up code that used the after-start data would run over itself. */
 NOCROSSREFS(.start_up .after_start)
 
-ASSERT(image_file_end - 0x100 <= size_budget, "QUORBEL.COM is over its size budget")
+ASSERT(image_file_end - 0x100 <= size_budget, "the image is over its size budget")
 ASSERT(image_end <= 0xFFF0, "the program does not fit in one segment")
 /* A block up to 15 bytes short of the file, the kernel's start frame and a call's frame lie on the
    file's last bytes when the block only just holds it: only spent start-up texts may lie there. */
