@@ -97,24 +97,26 @@ inline uint32_t specials(const uint8_t* p) {
 uint32_t pass_over(uint32_t limit) {
     uint32_t left = limit;
     const uint8_t* at = buffer + position;  // the start of the next line, or of its rest
-    uint16_t taken = 0;                     // the line's ordinary bytes in the read before
+    uint16_t taken = 0;  // the line's ordinary bytes in the read before, when at is the buffer's start
     while (left != 0) {
-        const uint8_t* stop = at - 4;  // four bytes a turn
-        uint32_t marks;
-        do {
-            stop += 4;
-            marks = specials(stop);
-        } while (marks == 0);
-        stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
-        uint16_t two;
-        __builtin_memcpy(&two, stop, sizeof two);
-        if (two == (lf << 8 | cr)) {  // a CR LF; the sentinel is no CR
+        const uint8_t* stop;
+        for (;;) {  // the lines that a CR LF ends, one scan each
+            stop = at - 4;  // four bytes a turn
+            uint32_t marks;
+            do {
+                stop += 4;
+                marks = specials(stop);
+            } while (marks == 0);
+            stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
+            uint16_t two;
+            __builtin_memcpy(&two, stop, sizeof two);
+            if (two != (lf << 8 | cr)) break;  // the sentinel is no CR
             at = stop + 2;
-            taken = 0;
-            --left;
-            continue;
+            if (--left == 0) break;
         }
-        if (stop == buffer + valid && taken == 0 && more_data) {
+        if (left == 0) break;
+        if (at != buffer) taken = 0;  // a line ended since the last read
+        if (stop == buffer + valid && taken == 0 && more_data) {  // a run up to the sentinel
             taken = static_cast<uint16_t>(stop - at);
             refill();
             at = buffer;
