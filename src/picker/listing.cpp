@@ -22,8 +22,10 @@ AFTER_START uint16_t open_number;  // 0: no handle open
 AFTER_START uint16_t dos_handle;
 AFTER_START bool more_data;
 AFTER_START uint16_t valid, position;
-// The bytes read, and a sentinel behind them; it holds nothing while a command line runs.
-TRANSIENT uint8_t buffer[buffer_size + 1];
+// Room for a scan's start four bytes before the buffer, the bytes read, a sentinel behind them
+// and room for a look at four bytes from it; they hold nothing while a command line runs.
+TRANSIENT uint8_t storage[4 + buffer_size + 4];
+uint8_t* const buffer = storage + 4;
 
 // A number that is not the open one: kept on purpose, as the open's own refusals are.
 STEP void check_open(uint16_t number) {
@@ -57,11 +59,12 @@ STEP int fetch() {
 
 // One line by the line rules, into kept when given; false when the content had ended before it.
 // CR ends the line and an LF after it belongs to its end, but a CR straight after an LF stays in
-// the line; NUL is dropped; every other byte stays.
-STEP bool next_line(Line* kept) {
+// the line; NUL is dropped; every other byte stays. The line may have begun with taken bytes in
+// the buffer before, none of them an LF or a NUL.
+STEP bool next_line(Line* kept, uint16_t taken = 0) {
     int c = fetch();
-    if (c == ended) return false;
-    uint16_t length = 0;
+    if (c == ended) return taken != 0;
+    uint16_t length = taken;
     bool after_lf = false;
     do {
         if (c == cr && !after_lf) {
@@ -79,44 +82,54 @@ STEP bool next_line(Line* kept) {
     return true;
 }
 
+// Bit 7 set in each of the four bytes at p that is at most 1Ah: the first such byte exactly, a
+// later one perhaps by a borrow from it. The first of the four is the lowest (little-endian).
+inline uint32_t specials(const uint8_t* p) {
+    uint32_t four;
+    __builtin_memcpy(&four, p, sizeof four);
+    return (four - 0x1B1B1B1Bu) & ~four & 0x80808080u;
+}
+
 // Passes over up to limit lines and gives how many. Most lines are a run of ordinary bytes (above
-// 1Ah) and a CR LF, all inside the buffer: one scan takes such a line, the sentinel behind the
-// valid bytes ending it in time. Any other line goes by the rules, byte by byte.
+// 1Ah) and a CR LF: one scan takes such a line, the sentinel behind the valid bytes ending it in
+// time. A run that reaches the sentinel goes on in the next read, where one more scan may end it;
+// no line of two reads comes near the longest. Any other line goes by the rules, byte by byte.
 uint32_t pass_over(uint32_t limit) {
-    uint32_t lines = 0;
-    const uint8_t* at = buffer + position;  // the start of the next line
-    for (; lines != limit; ++lines) {
-        if (*at > ctrl_z) {
-            const uint8_t* stop = at;
-            for (;; stop += 4) {  // four bytes a turn
-                if (stop[1] <= ctrl_z) {
-                    stop += 1;
-                    break;
-                }
-                if (stop[2] <= ctrl_z) {
-                    stop += 2;
-                    break;
-                }
-                if (stop[3] <= ctrl_z) {
-                    stop += 3;
-                    break;
-                }
-                if (stop[4] <= ctrl_z) {
-                    stop += 4;
-                    break;
-                }
-            }
-            if (stop[0] == cr && stop[1] == lf) {  // the sentinel is no LF
-                at = stop + 2;
-                continue;
-            }
+    uint32_t left = limit;
+    const uint8_t* at = buffer + position;  // the start of the next line, or of its rest
+    uint16_t taken = 0;  // the line's ordinary bytes in the read before, when at is the buffer's start
+    while (left != 0) {
+        const uint8_t* stop;
+        for (;;) {  // the lines that a CR LF ends, one scan each
+            stop = at - 4;  // four bytes a turn
+            uint32_t marks;
+            do {
+                stop += 4;
+                marks = specials(stop);
+            } while (marks == 0);
+            stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
+            uint16_t two;
+            __builtin_memcpy(&two, stop, sizeof two);
+            if (two != (lf << 8 | cr)) break;  // the sentinel is no CR
+            at = stop + 2;
+            if (--left == 0) break;
+        }
+        if (left == 0) break;
+        if (at != buffer) taken = 0;  // a line ended since the last read
+        if (stop == buffer + valid && taken == 0 && more_data) {  // a run up to the sentinel
+            taken = static_cast<uint16_t>(stop - at);
+            refill();
+            at = buffer;
+            continue;
         }
         position = static_cast<uint16_t>(at - buffer);
-        if (!next_line(nullptr)) break;
+        if (!next_line(nullptr, taken)) break;
+        taken = 0;
+        --left;
         at = buffer + position;
     }
     position = static_cast<uint16_t>(at - buffer);
-    return lines;
+    return limit - left;
 }
 
 // Hidden, system, volume label, directory: a listing file with any of these is left alone.

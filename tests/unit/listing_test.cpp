@@ -41,7 +41,10 @@ const ListingCase listing_cases[] = {
     {"cr_lf_ends_a_block", line_of('X', 510) + "\r\nY\r\n", {line_of('X', 510), "Y"}},
     {"cr_and_lf_in_two_blocks", line_of('X', 511) + "\r\nY\r\n", {line_of('X', 511), "Y"}},
     {"line_across_the_boundary", "A\r\n" + line_of('X', 1000) + "\r\nB\r\n", {"A", line_of('X', 1000), "B"}},
+    {"line_across_two_boundaries_then_one_ending_a_block", line_of('X', 700) + "\r\n" + line_of('Y', 320) + "\r\n",
+     {line_of('X', 700), line_of('Y', 320)}},
     {"exactly_one_block", line_of('X', 510) + "\r\n", {line_of('X', 510)}},
+    {"last_line_without_cr_ends_a_block", "A\r\n" + line_of('X', 509), {"A", line_of('X', 509)}},
     {"ctrl_z_opens_the_second_block", line_of('X', 510) + "\r\n\x1A" + "MORE\r\n", {line_of('X', 510)}},
     {"line_of_32767_bytes", line_of('L', 32767) + "\r\nZ\r\n", {line_of('L', 32767), "Z"}},
 };
@@ -131,6 +134,27 @@ std::vector<ListingCase> at_every_place() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlace, Listing, ::testing::ValuesIn(at_every_place()),
+                         [](const auto& info) { return info.param.name; });
+
+// A line of ordinary bytes that begins in one block and goes on in the next, split after each of
+// its first bytes, and ended there in each way: CR LF, the end of the file, 1Ah, a CR alone, an LF
+// and the CR after it, which stays; or with a NUL in the rest, which is dropped.
+std::vector<ListingCase> across_two_blocks() {
+    std::vector<ListingCase> out;
+    for (size_t k = 1; k <= 5; ++k) {
+        const std::string first = line_of('A', 512 - k - 2), line = line_of('B', k + 3), at = std::to_string(k);
+        const std::string before = first + "\r\n" + line;
+        out.push_back({"cr_lf_after_" + at, before + "\r\nC\r\n", {first, line, "C"}});
+        out.push_back({"file_end_after_" + at, before, {first, line}});
+        out.push_back({"ctrl_z_after_" + at, before + "\x1A" + "C\r\n", {first, line}});
+        out.push_back({"cr_alone_after_" + at, before + "\rC\r\n", {first, line, "C"}});
+        out.push_back({"lf_cr_after_" + at, before + "\n\rC\r\n", {first, line + "\n\rC"}});
+        out.push_back({"nul_in_the_rest_after_" + at, before + std::string(1, '\0') + "C\r\nD\r\n", {first, line + "C", "D"}});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AcrossTwoBlocks, Listing, ::testing::ValuesIn(across_two_blocks()),
                          [](const auto& info) { return info.param.name; });
 
 // Counted or read, a line over 32,767 bytes fails; one of 32,767 does not.
