@@ -26,11 +26,11 @@ PROBED_BLOCK = 1000         # a free block that the probe is loaded into
 EDRDOS_COM_ROOM = 47
 
 
-def symbol_offset(symbol: str) -> int:
-    """The offset of a symbol of the link of QUORBEL.COM, from its linker map."""
-    map_text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
-    found = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"( = \.)?$", map_text, re.M)
-    checks.true(found, f"no {symbol} in QUORBEL.map")
+def symbol_offset(symbol: str, program: str = "QUORBEL") -> int:
+    """The value of a symbol of the link of PROGRAM (QUORBEL.COM or a helper), from its map."""
+    map_text = (dosbox_rig.build_dir() / f"{program}.map").read_text()
+    found = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"( = .*)?$", map_text, re.M)
+    checks.true(found, f"no {symbol} in {program}.map")
     return int(found.group(1), 16)
 
 
@@ -121,9 +121,15 @@ def run_ladder(sizes, before=()):
 def check_too_little_for_interpreter():
     """From enough for QUORBEL alone to enough for the interpreter as well: the interpreter
     cannot be loaded at first, then it starts (and runs nothing); either way the job fails
-    silently, and the program ends with status 1."""
+    silently, and the program ends with status 1. Coarse steps, and every size where the
+    memory given back first holds the interpreter stand-in: the resident part, the stand-in's
+    image and the copies of the environment with their headers. One paragraph past the
+    smallest such block, the stand-in's shrink of its block writes the new header where DOS
+    set its stack (tests/dos/README.md)."""
     lowest = max(image_paragraphs(), loaded_at_least())
-    sizes = range(lowest + 20, lowest + 421, 20)
+    first_fit = resident_paragraphs() + symbol_offset("image_paragraphs", "PROBE")
+    fine = range(first_fit, first_fit + ENVIRONMENT_ALLOWANCE)
+    sizes = sorted({*range(lowest + 20, lowest + 421, 20), *fine})
     result = run_ladder(sizes)
     checks.no_listing_left(result)
     started = []
@@ -136,6 +142,9 @@ def check_too_little_for_interpreter():
         started.append(bool(records))
     checks.true(not started[0] and started[-1] and started == sorted(started),
                 f"interpreter started with {list(sizes)} paragraphs: {started}")
+    first = sizes[started.index(True)]
+    checks.true(first - 1 in fine and first + 1 in fine,
+                f"the interpreter first started with {first} paragraphs, not inside {fine}")
 
 
 @case("memory.block_smaller_than_the_image_is_not_overrun")

@@ -21,14 +21,17 @@ _start:
     popw %es
     cmpw $image_paragraphs, %dx
     jb 1f
+    # The stack moves into the image first: DOS's lies at the top of the block, on the paragraph
+    # where a shrink writes the header of the free block it leaves, and the kernel keeps the
+    # caller's registers there during the call.
+    movw $stack_top, %sp
     movb $0x4A, %ah             # AH=4Ah resize block ES=PSP to BX paragraphs
     movw $image_paragraphs, %bx
     int $0x21
     jnc 2f
 1:  movw $0x4CFC, %ax
     int $0x21
-2:  movw $stack_top, %sp
-    movw $bss_start, %di
+2:  movw $bss_start, %di
     movw $bss_end, %cx
     subw %di, %cx
     xorb %al, %al
