@@ -43,13 +43,13 @@ uint8_t exit_status = 1;
     end_ordinary();
 }
 
-// Banner, seed, command tail and the roads that run no command, up to the listing command's text:
-// true with that text built and the tail split, false when no command is to run. It lies where
-// the first command may overwrite it (sections.h), so it returns before that command runs.
 // The command tail, and the source directory and output name split from it.
 AFTER_START TailText tail;
 AFTER_START Span source, output;
 
+// Banner, seed, command tail and the roads that run no command, up to the listing command's text:
+// true with that text built and the tail split, false when no command is to run. It lies where
+// the first command may overwrite it (sections.h), so it returns before that command runs.
 [[gnu::noinline]] BEFORE_FIRST_COMMAND bool before_first_command() {
     console::set_colour(13);
     print_empty();
