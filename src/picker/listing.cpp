@@ -82,12 +82,13 @@ STEP bool next_line(Line* kept, uint16_t taken = 0) {
     return true;
 }
 
-// Bit 7 set in each of the four bytes at p that is at most 1Ah: the first such byte exactly, a
-// later one perhaps by a borrow from it. The first of the four is the lowest (little-endian).
+// Bit 7 set in the first of the four bytes at p that is at most 1Ah, perhaps in later ones by a
+// borrow from it, and in any of 9Bh and above before it; clear in all four when they lie
+// between. The first of the four is the lowest (little-endian).
 inline uint32_t specials(const uint8_t* p) {
     uint32_t four;
     __builtin_memcpy(&four, p, sizeof four);
-    return (four - 0x1B1B1B1Bu) & ~four & 0x80808080u;
+    return (four - 0x1B1B1B1Bu) & 0x80808080u;
 }
 
 // Passes over up to limit lines and gives how many. Most lines are a run of ordinary bytes (above
@@ -102,12 +103,16 @@ uint32_t pass_over(uint32_t limit) {
         const uint8_t* stop;
         for (;;) {  // the lines that a CR LF ends, one scan each
             stop = at - 4;  // four bytes a turn
-            uint32_t marks;
-            do {
-                stop += 4;
-                marks = specials(stop);
-            } while (marks == 0);
-            stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
+            for (;;) {
+                uint32_t marks;
+                do {
+                    stop += 4;
+                    marks = specials(stop);
+                } while (marks == 0);
+                stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
+                if (*stop <= ctrl_z) break;
+                stop -= 3;  // 9Bh and above: ordinary, the scan goes on after it
+            }
             uint16_t two;
             __builtin_memcpy(&two, stop, sizeof two);
             if (two != (lf << 8 | cr)) break;  // the sentinel is no CR

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Listing, ::testing::ValuesIn(listing_cases),
                          [](const auto& info) { return info.param.name; });
 
 // A byte that ends or stops a line at each place of a line that is not the first of its block:
-// 1Ah ends the content, a CR before a byte other than LF ends the line, NUL is dropped.
+// 1Ah ends the content, a CR before a byte other than LF ends the line, NUL is dropped; and the
+// first two straight after a byte of 9Bh and above, where a scan stops and goes on.
 std::vector<ListingCase> at_every_place() {
     std::vector<ListingCase> out;
     const std::string start = "BCDEFGHIJ";
@@ -129,6 +130,9 @@ std::vector<ListingCase> at_every_place() {
         out.push_back({"ctrl_z_after_" + at, "A\r\n" + before + "\x1AXY\r\nZ\r\n", {"A", before}});
         out.push_back({"cr_alone_after_" + at, "A\r\n" + before + "\rXY\r\nZ\r\n", {"A", before, "XY", "Z"}});
         out.push_back({"nul_after_" + at, "A\r\n" + before + std::string(1, '\0') + "XY\r\nZ\r\n", {"A", before + "XY", "Z"}});
+        out.push_back({"high_byte_then_ctrl_z_after_" + at, "A\r\n" + before + "\xFF\x1AXY\r\nZ\r\n", {"A", before + "\xFF"}});
+        out.push_back({"high_byte_then_cr_alone_after_" + at, "A\r\n" + before + "\x9B\rXY\r\nZ\r\n",
+                       {"A", before + "\x9B", "XY", "Z"}});
     }
     return out;
 }
