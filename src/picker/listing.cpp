@@ -9,6 +9,7 @@
 #include "system/services.h"
 #include "system/sections.h"
 #include "system/trap.h"
+#include "system/dos/line_scan.h"
 
 namespace listing {
 namespace {
@@ -22,10 +23,9 @@ AFTER_START uint16_t open_number;  // 0: no handle open
 AFTER_START uint16_t dos_handle;
 AFTER_START bool more_data;
 AFTER_START uint16_t valid, position;
-// Room for a scan's start four bytes before the buffer, the bytes read, a sentinel behind them
-// and room for a look at four bytes from it; they hold nothing while a command line runs.
-TRANSIENT uint8_t storage[4 + buffer_size + 4];
-uint8_t* const buffer = storage + 4;
+// The bytes read, a sentinel behind them and room for a look at four bytes from it; they hold
+// nothing while a command line runs.
+TRANSIENT uint8_t buffer[buffer_size + 4];
 
 // A number that is not the open one: kept on purpose, as the open's own refusals are.
 STEP void check_open(uint16_t number) {
@@ -82,17 +82,8 @@ STEP bool next_line(Line* kept, uint16_t taken = 0) {
     return true;
 }
 
-// Bit 7 set in the first of the four bytes at p that is at most 1Ah, perhaps in later ones by a
-// borrow from it, and in any of 9Bh and above before it; clear in all four when they lie
-// between. The first of the four is the lowest (little-endian).
-inline uint32_t specials(const uint8_t* p) {
-    uint32_t four;
-    __builtin_memcpy(&four, p, sizeof four);
-    return (four - 0x1B1B1B1Bu) & 0x80808080u;
-}
-
 // Passes over up to limit lines and gives how many. Most lines are a run of ordinary bytes (above
-// 1Ah) and a CR LF: one scan takes such a line, the sentinel behind the valid bytes ending it in
+// 1Ah) and a CR LF: the fast path takes those, the sentinel behind the valid bytes ending it in
 // time. A run that reaches the sentinel goes on in the next read, where one more scan may end it;
 // no line of two reads comes near the longest. Any other line goes by the rules, byte by byte.
 uint32_t pass_over(uint32_t limit) {
@@ -100,25 +91,8 @@ uint32_t pass_over(uint32_t limit) {
     const uint8_t* at = buffer + position;  // the start of the next line, or of its rest
     uint16_t taken = 0;  // the line's ordinary bytes in the read before, when at is the buffer's start
     while (left != 0) {
-        const uint8_t* stop;
-        for (;;) {  // the lines that a CR LF ends, one scan each
-            stop = at - 4;  // four bytes a turn
-            for (;;) {
-                uint32_t marks;
-                do {
-                    stop += 4;
-                    marks = specials(stop);
-                } while (marks == 0);
-                stop += static_cast<unsigned>(__builtin_ctz(marks)) >> 3;
-                if (*stop <= ctrl_z) break;
-                stop -= 3;  // 9Bh and above: ordinary, the scan goes on after it
-            }
-            uint16_t two;
-            __builtin_memcpy(&two, stop, sizeof two);
-            if (two != (lf << 8 | cr)) break;  // the sentinel is no CR
-            at = stop + 2;
-            if (--left == 0) break;
-        }
+        const uint8_t* stop = at;
+        line_scan::take_lines(stop, at, left);
         if (left == 0) break;
         if (at != buffer) taken = 0;  // a line ended since the last read
         if (stop == buffer + valid && taken == 0 && more_data) {  // a run up to the sentinel
