@@ -74,8 +74,10 @@ out_of_memory_text:
     .section .decoder, "ax"
 decoder:
 token:
-    call bit
-    jc match
+    addb %dl, %dl               # the token's bit, fetched without a call as most are
+    jnz 9f
+    call fetch
+9:  jc match
     call gamma                  # a literal run
     rep movsb
 match:
@@ -96,15 +98,19 @@ match:
 
 gamma:                          # CX = 1, then a 0 bit and a digit for each further digit
     movw $1, %cx
-5:  call bit
-    jc 6f
-    call bit
-    rclw $1, %cx
+5:  addb %dl, %dl
+    jnz 7f
+    call fetch
+7:  jc 6f
+    addb %dl, %dl
+    jnz 8f
+    call fetch
+8:  rclw $1, %cx
     jmp 5b
 
-bit:                            # CF = the next bit, a byte fetched when the marker falls out
-    addb %dl, %dl
-    jnz 6f
+    # Each bit is taken with "addb %dl, %dl": CF is the bit, and ZF says the marker fell out, when
+    # this fetches a byte and takes its first bit.
+fetch:
     movb (%si), %dl
     incw %si
     adcb %dl, %dl
