@@ -79,9 +79,9 @@ def bare_texts(program: bytes, start: int, end: int) -> list:
 @case("memory.bare_text_lies_below_the_frames_at_the_top")
 def check_bare_text_placed():
     """Where "Out of memory" is taken from when the block is too small: in QUORBEL.COM, by the
-    unpacking stub at its front, and in the image it unpacks, by the start-up code. Each lies
-    below the file's last bytes, on which the kernel's frames land when the block only just
-    holds that file; the image's last bytes hold only text, no code."""
+    unpacking stub at its front, below the file's last bytes, on which the kernel's frames land
+    when the block only just holds that file. The image the stub unpacks needs no such text of its
+    own, as the stub has made the block hold it, and its last bytes hold only text, no code."""
     packed = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
     stub = bare_texts(packed, 0, len(packed) - TOP_FRAMES)
     checks.true(stub, "the stub loads no \"Out of memory\" into SI below the file's last bytes")
@@ -89,13 +89,8 @@ def check_bare_text_placed():
                 f"\"Out of memory\" at {[hex(at + 0x100) for at in stub]} lies in QUORBEL.COM's "
                 f"last {TOP_FRAMES} bytes (it ends at {hex(len(packed) + 0x100)})")
     image = (dosbox_rig.build_dir() / "QUORBEL.IMG").read_bytes()
-    start, end = symbol_offset("start_up_begin") - 0x100, symbol_offset("image_file_end") - 0x100
-    checks.equal(end, len(image), "image_file_end against the image's size")
-    texts = bare_texts(image, start, end)
-    checks.true(texts, "the start-up code loads no \"Out of memory\" into SI")
-    checks.true(all(at + len(OUT_OF_MEMORY) <= len(image) - TOP_FRAMES for at in texts),
-                f"\"Out of memory\" at {[hex(at + 0x100) for at in texts]} lies in the image's last "
-                f"{TOP_FRAMES} bytes (it ends at {hex(len(image) + 0x100)})")
+    checks.equal(symbol_offset("image_file_end") - 0x100, len(image),
+                 "image_file_end against the image's size")
     tail = image[-TOP_FRAMES:]
     checks.true(all(b in b"\0\r\n" or 0x20 <= b < 0x7F for b in tail),
                 f"the image's last {TOP_FRAMES} bytes hold more than text: {tail!r}")

@@ -1,8 +1,9 @@
-# Start-up in plain 8086 instructions: the DOS version test, the CPU test, a block that holds the
-# whole image, then the code used before the first command copied into place, the stack inside
-# the image, .bss cleared, and the C++ start-up entered with a 32-bit call (g++ -m16 returns with
-# retl). It lies near the end of the file, under the data first used after start-up; the file
-# begins with a jump to it.
+# Start-up in plain 8086 instructions: the DOS version test, the CPU test, then the code used
+# before the first command copied into place, the stack inside the image, .bss cleared, and the
+# C++ start-up entered with a 32-bit call (g++ -m16 returns with retl). The unpacking stub in front
+# of the image has already ended on DOS 1 and made the block hold the whole image. This lies near
+# the end of the image, under the data first used after start-up; the image begins with a jump
+# to it.
 
     .code16
     .section .entry, "ax"
@@ -15,11 +16,8 @@ start_program:
     cld
     movb $0x30, %ah             # AH=30h get version: AL major, AH minor
     int $0x21
-    cmpb $2, %al
-    jae 1f
-    xorw %ax, %ax               # DOS 1: the terminate call at PSP:0000, nothing printed
-    jmp *%ax
-1:  movw %ax, dos_version      # the handlers and the failure mapping need it later
+    cmpb $2, %al                # DOS 1 never gets here: the unpacking stub ends on it
+    movw %ax, dos_version       # the handlers and the failure mapping need it later
     ja cpu_test                 # 3 and later
     cmpb $10, %ah
     jae cpu_test
@@ -47,21 +45,10 @@ cpu_test:
     testw $0xF000, %ax
     jz not_386
 
-    # DOS loads a .COM into any block that holds its file; data and stack need the whole image.
-    movw 2, %ax                 # PSP:02h, the segment just past the block
-    movw %cs, %dx
-    subw %dx, %ax
-    cmpw $image_paragraph_count, %ax
-    jae 3f
-    movb $0x4A, %ah             # AH=4Ah: grow the block in place (ES = the PSP)
-    movw $image_paragraph_count, %bx
-    int $0x21
-    movw $failure_texts + 22, %si   # "Out of memory", far below the stack DOS set
-    jc fatal
     # The code used only before the first command, from behind the start-up code up to its place
     # under the transient buffers: last byte first, as it moves up over itself. No interrupt frame
-    # may land on it meanwhile: DOS's stack may lie at the end of the file, or in that place.
-3:  cli
+    # may land on it meanwhile: the stack the stub set may lie in that place.
+    cli
     movw $before_first_command_load_end - 1, %si
     movw $before_first_command_end - 1, %di
     movw $before_first_command_size, %cx
