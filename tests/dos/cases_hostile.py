@@ -213,7 +213,7 @@ LISTINGS = {
                                         lines=[b"A.ANS", b"", b"B.ANS"] * 11, picks=[1, 2, 33]),
     "lone_crs_are_empty_lines": dict(listing=b"\r" * 32, lines=[b""] * 32),
     # Bytes of 9Bh and above are ordinary wherever they stand, before a CR LF and before the end
-    # mark too; the last line here is the one such byte before the mark.
+    # mark too: the last line is the one such byte before the mark, and none after it counts.
     "high_bytes_are_ordinary": dict(listing=b"\x9bA.AN\xff\r\nB\xe9\r\n\xff\r\n" * 8
                                     + b"\x9b\x1aC\r\nD\r\n",
                                     lines=[b"\x9bA.AN\xff", b"B\xe9", b"\xff"] * 8 + [b"\x9b"],

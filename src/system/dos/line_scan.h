@@ -7,9 +7,9 @@
 namespace line_scan {
 
 // Takes lines from stop on, at most left of them. It returns with left 0, stop and at past the last
-// line taken; or with stop on the first byte up to 1Ah that ends no such line, or on a CR that no
-// LF follows, and at on the start of stop's line. A byte up to 1Ah must lie ahead, with four
-// readable bytes from it; left must not be 0.
+// line taken; or with stop on the first byte up to 1Ah that is not the CR of a CR LF, and at on
+// the start of its line. A byte up to 1Ah must lie ahead, with four readable bytes from it; left
+// must not be 0.
 //
 // A turn tests four bytes: bit 7 of (four - 1B1B1B1Bh) is set in the first byte up to 1Ah, maybe
 // in later ones by its borrow, and in any byte of 9Bh and above before it; such a byte is
