@@ -38,10 +38,10 @@ SECTIONS
         *(before_first_command) *(before_first_command_texts)
         before_first_command_end = .;
     }
-    /* The file's end: the start-up's texts, spent before the block is grown. The file is a whole
-       number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes short of a file that
-       is not, and with just enough memory its tail lands on the next block's header and the
-       kernel halts. */
+    /* The file's end: the start-up's texts, spent before the code above is copied. The file is a
+       whole number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes short of a
+       file that is not, and with just enough memory its tail lands on the next block's header
+       and the kernel halts. */
     before_first_command_size = SIZEOF(.before_first_command);
     before_first_command_load_end = before_first_command_load + before_first_command_size;
     .spent_tail before_first_command_load_end : AT(before_first_command_load_end) { *(start_up_spent) . = ALIGN(16); } =0

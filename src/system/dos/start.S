@@ -78,9 +78,9 @@ fatal:                          # print the text at SI with AH=06h, end with sta
 2:  movw $0x4CFF, %ax
     int $0x21
 
-    # The file's last bytes: when the block only just holds the file, the kernel's start frame and
-    # the frame of each call lie on them (DOS sets the stack at the top of the block). Only texts
-    # already done with when the block is grown lie here; the one printed then is elsewhere.
+    # The image's last bytes: texts done with before the copy above, which may land on them. Were
+    # the image loaded as a .COM of its own, the kernel's frames would lie here in a block that only
+    # just holds it, so nothing still in use may (link.ld).
     .section start_up_spent, "a"
 version_report:
     .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
