@@ -1,35 +1,49 @@
 #include "pack/layout.h"
 
 #include <algorithm>
+#include <regex>
 #include <stdexcept>
 
 namespace layout {
 namespace {
 
 constexpr unsigned origin = 0x100;
-constexpr unsigned placeholder = 0x1234;
-constexpr size_t field_count = 9;
 constexpr unsigned top = 0xFFF0;  // the highest block top in one segment
 
 unsigned word_at(const lz::Bytes& bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }
 
+// The offset in the stub's file of the symbol NAME, checked to lie below LIMIT.
+size_t offset_of(const std::string& map, const std::string& name, size_t limit) {
+    unsigned address = map_symbol(map, name);
+    if (address < origin || address - origin > limit)
+        throw std::runtime_error("stub symbol " + name + " lies outside its file");
+    return address - origin;
+}
+
 }  // namespace
 
-Stub Stub::parse(const lz::Bytes& linked) {
+unsigned map_symbol(const std::string& map, const std::string& name) {
+    // An assignment of the linker script ("0x... name = .") or a symbol of an input section.
+    std::smatch found;
+    if (!std::regex_search(map, found, std::regex("\\n\\s+0x([0-9a-f]+)\\s+" + name + "( = |\\n)")))
+        throw std::runtime_error("no " + name + " in the map");
+    return unsigned(std::stoul(found[1], nullptr, 16));
+}
+
+Stub Stub::parse(const lz::Bytes& linked, const std::string& map) {
+    if (map_symbol(map, "stub_file_end") != origin + linked.size())
+        throw std::runtime_error("the stub is not as long as its map says");
     Stub stub;
-    size_t table = (field_count + 1) * 2;
-    if (linked.size() < table) throw std::runtime_error("stub too short for its table");
-    size_t code_end = linked.size() - table;
-    size_t decoder = word_at(linked, code_end + field_count * 2) - origin;
-    if (decoder > code_end) throw std::runtime_error("stub decoder out of place");
-    for (size_t k = 0; k < field_count; ++k) {
-        size_t at = word_at(linked, code_end + k * 2) - origin;
+    size_t decoder = offset_of(map, "stub_decoder_begin", linked.size());
+    for (const Field& field : fields) {
+        size_t at = offset_of(map, field.name, decoder);
         if (at + 2 > decoder || word_at(linked, at) != placeholder)
-            throw std::runtime_error("stub field " + std::to_string(k) + " is not a placeholder");
-        stub.fields[k] = uint16_t(at);
+            throw std::runtime_error(std::string("stub word ") + field.name +
+                                     " is not a placeholder in the stub's head");
+        stub.at.*field.word = unsigned(at);
     }
     stub.head.assign(linked.begin(), linked.begin() + decoder);
-    stub.decoder.assign(linked.begin() + decoder, linked.begin() + code_end);
+    stub.decoder.assign(linked.begin() + decoder, linked.end());
     return stub;
 }
 
@@ -52,6 +66,20 @@ Placement place(const Stub& stub, const lz::Bytes& stream, size_t gap, const Ima
     return p;
 }
 
+Words words(const Placement& p) {
+    Words w;
+    w.need_check = p.need;
+    w.tight_check = p.tight;
+    w.grow_to = p.need;
+    w.stack_top = p.need * 16;
+    w.move_source_last = origin + p.head + p.stream + p.decoder - 1;
+    w.move_target_last = p.decoder_at + p.decoder - 1;
+    w.move_count = p.stream + p.decoder;
+    w.stream = p.stream_at;
+    w.decoder = p.decoder_at;
+    return w;
+}
+
 lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
     lz::Bytes stream = lz::pack(image.bytes);
     if (lz::unpack(stream) != image.bytes) throw std::runtime_error("the packed image unpacks wrong");
@@ -60,15 +88,11 @@ lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
     file.insert(file.end(), stream.begin(), stream.end());
     file.insert(file.end(), stub.decoder.begin(), stub.decoder.end());
     file.resize(p.file, 0);
-    const unsigned values[9] = {
-        p.need, p.tight, p.need, p.need * 16,
-        origin + p.head + p.stream + p.decoder - 1,   // the last byte moved, at load
-        p.decoder_at + p.decoder - 1,                 // and where it goes
-        p.stream + p.decoder,
-        p.stream_at, p.decoder_at};
-    for (size_t k = 0; k < 9; ++k) {
-        file[stub.fields[k]] = uint8_t(values[k]);
-        file[stub.fields[k] + 1] = uint8_t(values[k] >> 8);
+    Words values = words(p);
+    for (const Field& field : fields) {
+        unsigned at = stub.at.*field.word, value = values.*field.word;
+        file[at] = uint8_t(value);
+        file[at + 1] = uint8_t(value >> 8);
     }
     if (placed) *placed = p;
     return file;

@@ -1,11 +1,14 @@
-// quorbel_pack IMAGE MAP STUB OUT BUDGET: OUT = the stub's head, IMAGE packed, the decoder. The
-// image's block size comes from its linker map; OUT is not written when it is over BUDGET bytes.
+// quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET: OUT = the stub's head, IMAGE packed, the
+// decoder. The image's block size comes from its linker map, the stub's words from its own. OUT is
+// written whole or not at all: not when it would be over BUDGET bytes, not when it names an input,
+// and never deleted.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "pack/layout.h"
 
@@ -17,47 +20,64 @@ lz::Bytes read(const char* path) {
     return lz::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-unsigned symbol(const std::string& map, const std::string& name) {
-    std::smatch found;
-    if (!std::regex_search(map, found, std::regex("\\n\\s+0x([0-9a-f]+)\\s+" + name + " = ")))
-        throw std::runtime_error("no " + name + " in the map");
-    return unsigned(std::stoul(found[1], nullptr, 16));
+std::string read_text(const char* path) {
+    lz::Bytes bytes = read(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool same_file(const char* a, const char* b) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(a, b, ignored);
+}
+
+// Through a file of its own beside PATH, renamed over it at the end, so that PATH is either as it
+// was or whole.
+void write(const char* path, const lz::Bytes& bytes) {
+    std::string part = std::string(path) + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush()) {
+            std::filesystem::remove(part);
+            throw std::runtime_error("cannot write " + part);
+        }
+    }
+    std::filesystem::rename(part, path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: quorbel_pack IMAGE MAP STUB OUT BUDGET\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET\n");
         return 2;
     }
+    const char* out = argv[5];
     try {
+        for (int input = 1; input <= 4; ++input)
+            if (same_file(argv[input], out))
+                throw std::runtime_error(std::string(out) + " is both an input and the output: "
+                                         "nothing written");
         layout::Image image{read(argv[1]), 0};
-        lz::Bytes map_bytes = read(argv[2]);
-        std::string map(map_bytes.begin(), map_bytes.end());
-        image.paragraphs = symbol(map, "image_paragraph_count");
-        if (symbol(map, "image_file_end") != 0x100 + image.bytes.size())
+        std::string map = read_text(argv[2]);
+        image.paragraphs = layout::map_symbol(map, "image_paragraph_count");
+        if (layout::map_symbol(map, "image_file_end") != 0x100 + image.bytes.size())
             throw std::runtime_error("the image is not as long as its map says");
-        layout::Stub stub = layout::Stub::parse(read(argv[3]));
+        layout::Stub stub = layout::Stub::parse(read(argv[3]), read_text(argv[4]));
         layout::Placement placed;
         lz::Bytes file = layout::build(stub, image, &placed);
-        unsigned long budget = std::stoul(argv[5]);
-        if (file.size() > budget) {
-            std::fprintf(stderr, "%s: %zu bytes, over its size budget of %lu\n", argv[4], file.size(),
-                         budget);
-            std::remove(argv[4]);
-            return 1;
-        }
-        std::ofstream out(argv[4], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[4]);
-        std::printf("%s: %zu bytes (image %zu, packed %u, head %u, decoder %u), %u paragraphs\n",
-                    argv[4], file.size(), image.bytes.size(), placed.stream, placed.head,
-                    placed.decoder, placed.need);
+        unsigned long budget = std::stoul(argv[6]);
+        if (file.size() > budget)
+            throw std::runtime_error(std::string(out) + ": " + std::to_string(file.size()) +
+                                     " bytes, over its size budget of " + std::to_string(budget) +
+                                     ": nothing written");
+        write(out, file);
+        std::printf("%s: %zu bytes (image %zu, packed %u, head %u, decoder %u), %u paragraphs\n", out,
+                    file.size(), image.bytes.size(), placed.stream, placed.head, placed.decoder,
+                    placed.need);
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "quorbel_pack: %s\n", failure.what());
-        std::remove(argv[4]);
         return 1;
     }
 }

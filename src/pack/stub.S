@@ -4,11 +4,18 @@
 #
 # File:   [head][packed image][decoder]             loaded at 100h
 # Run:    [image being written ... ][packed rest][decoder][stack]
-# The packer fills in the 1234h words (listed in the table at the end, which it strips) and lays the
-# packed image so far up that the output never reaches a stream byte not yet read.
+# The packer fills in the 1234h words, each marked by the symbol "field" gives it (layout.h names
+# them), and lays the packed image so far up that the output never reaches a stream byte not yet
+# read.
 
     .code16
     .arch i8086
+
+    # field NAME: the word just assembled is one the packer fills in, found by NAME in the map.
+    .macro field name
+    .globl \name
+    .set \name, . - 2
+    .endm
 
     .section .head, "ax"
     .globl _start
@@ -23,36 +30,36 @@ _start:
     movw %cs, %dx
     subw %dx, %ax
     cmpw $0x1234, %ax           # paragraphs the unpacking and the image need
-need_1:
+    field stub_need_check
     jae 2f
     # A block this short has the kernel's start frame on the file's last bytes: refuse it, as a
     # block grown after the frame was written would still hold those spoilt bytes.
     cmpw $0x1234, %ax           # paragraphs of the file and 64 bytes beyond it
-tight_1:
+    field stub_tight_check
     jb out_of_memory
     movb $0x4A, %ah             # AH=4Ah: grow the block in place (ES = the PSP)
     movw $0x1234, %bx
-need_2:
+    field stub_grow_to
     int $0x21
     jc out_of_memory
 2:  movw $0x1234, %sp           # the top of what the block is made to hold
-stack_1:
+    field stub_stack_top
     std                         # move packed image and decoder up, from their last byte down
     movw $0x1234, %si
-source_last_1:
+    field stub_move_source_last
     movw $0x1234, %di
-target_last_1:
+    field stub_move_target_last
     movw $0x1234, %cx
-count_1:
+    field stub_move_count
     rep movsb
     cld
     movw $0x1234, %si           # the packed image, moved
-stream_1:
+    field stub_stream
     movw $0x100, %di
     pushw %di                   # the decoder returns into the image
     movb $0x80, %dl             # no bits in hand
     movw $0x1234, %ax           # the decoder, moved
-decoder_1:
+    field stub_decoder
     jmp *%ax
 
 out_of_memory:                  # as the image's own start-up says it, with status 255
@@ -72,7 +79,8 @@ out_of_memory_text:
     # The decoder: position-independent, run where it was moved. SI = stream, DI = output,
     # DL = bits in hand with a marker bit below them.
     .section .decoder, "ax"
-decoder:
+    .globl stub_decoder_begin
+stub_decoder_begin:
 token:
     addb %dl, %dl               # the token's bit, fetched without a call as most are
     jnz 9f
@@ -117,8 +125,3 @@ fetch:
 6:
 done:
     ret
-
-    # For the packer: where its words go, in this order, then where the decoder starts.
-    .section .fields, "a"
-    .word need_1 - 2, tight_1 - 2, need_2 - 2, stack_1 - 2, source_last_1 - 2
-    .word target_last_1 - 2, count_1 - 2, stream_1 - 2, decoder_1 - 2, decoder

@@ -1,4 +1,5 @@
-/* The unpacking stub, flat at 100h: head, decoder, then the table the packer reads and strips. */
+/* The unpacking stub, flat at 100h: its head, then its decoder. The packer finds the words it
+   fills in, where the decoder begins and where the file ends by their symbols in the map. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
@@ -7,9 +8,8 @@ SECTIONS
     . = 0x100;
     .head : { *(.head) }
     .decoder : { *(.decoder) }
-    .fields : { *(.fields) }
-    image_file_end = .;
+    stub_file_end = .;
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.text) *(.data) *(.bss) }
 }
 
-ASSERT(image_file_end - 0x100 <= size_budget, "the unpacking stub is over its size budget")
+ASSERT(stub_file_end - 0x100 <= size_budget, "the unpacking stub is over its size budget")
