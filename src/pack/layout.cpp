@@ -47,10 +47,10 @@ Stub Stub::parse(const lz::Bytes& linked, const std::string& map) {
     return stub;
 }
 
-Placement place(const Stub& stub, const lz::Bytes& stream, size_t gap, const Image& image) {
+Placement place(const Stub& stub, size_t stream_size, size_t gap, const Image& image) {
     Placement p{};
     p.head = unsigned(stub.head.size());
-    p.stream = unsigned(stream.size());
+    p.stream = unsigned(stream_size);
     p.decoder = unsigned(stub.decoder.size());
     // The stream only ever moves up, so that one copy from its last byte down moves it.
     p.stream_at = origin + unsigned(std::max<size_t>(gap, p.head));
@@ -80,10 +80,7 @@ Words words(const Placement& p) {
     return w;
 }
 
-lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
-    lz::Bytes stream = lz::pack(image.bytes);
-    if (lz::unpack(stream) != image.bytes) throw std::runtime_error("the packed image unpacks wrong");
-    Placement p = place(stub, stream, lz::in_place_gap(stream), image);
+lz::Bytes lay_out(const Stub& stub, const lz::Bytes& stream, const Placement& p) {
     lz::Bytes file(stub.head);
     file.insert(file.end(), stream.begin(), stream.end());
     file.insert(file.end(), stub.decoder.begin(), stub.decoder.end());
@@ -94,8 +91,15 @@ lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
         file[at] = uint8_t(value);
         file[at + 1] = uint8_t(value >> 8);
     }
-    if (placed) *placed = p;
     return file;
+}
+
+lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
+    lz::Bytes stream = lz::pack(image.bytes);
+    if (lz::unpack(stream) != image.bytes) throw std::runtime_error("the packed image unpacks wrong");
+    Placement p = place(stub, stream.size(), lz::in_place_gap(stream), image);
+    if (placed) *placed = p;
+    return lay_out(stub, stream, p);
 }
 
 }  // namespace layout

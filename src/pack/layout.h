@@ -69,12 +69,18 @@ struct Stub {
 // The value of the symbol NAME in a GNU ld map. Throws std::runtime_error when it is not there.
 unsigned map_symbol(const std::string& map, const std::string& name);
 
-Placement place(const Stub& stub, const lz::Bytes& stream, size_t gap, const Image& image);
+// Where a stream of STREAM_SIZE bytes goes that needs GAP bytes between the start of the output
+// and its own (lz::in_place_gap). Throws std::runtime_error when it does not fit in one segment.
+Placement place(const Stub& stub, size_t stream_size, size_t gap, const Image& image);
 
 // What the stub's words hold for the file laid out as P.
 Words words(const Placement& p);
 
-// The whole file: what DOS loads at 100h. Throws std::runtime_error when it cannot be laid out.
+// The file laid out as P: head, stream, decoder, zeros, the stub's words filled in.
+lz::Bytes lay_out(const Stub& stub, const lz::Bytes& stream, const Placement& p);
+
+// The whole file for IMAGE: what DOS loads at 100h. Throws std::runtime_error when it cannot be
+// laid out.
 lz::Bytes build(const Stub& stub, const Image& image, Placement* placed = nullptr);
 
 }  // namespace layout

@@ -1,10 +1,14 @@
 """The unpacking stub at the front of build/QUORBEL.COM, run on the 8086 of i8086.py: for blocks
 of each kind it either leaves build/QUORBEL.IMG at 100h and returns there, inside its block, or
-refuses the way the start-up code does; and it never touches memory outside the block."""
+refuses the way the start-up code does; and it never touches memory outside the block. The same
+stub packed in front of sample images of many sizes and contents (pack_samples) unpacks each, and
+with the stream one byte lower than the packer puts it, the output runs over it."""
 
 import os
 import pathlib
 import re
+import subprocess
+import tempfile
 import unittest
 
 import i8086
@@ -75,6 +79,50 @@ class StubTest(unittest.TestCase):
                 self.assertEqual(bytes(machine.printed), printed)
                 self.assertEqual([c for c in machine.calls if c not in (0x06, 0x4C)], [0x30, *calls])
                 self.assertEqual(machine.outside, [], "bytes touched outside the block")
+
+
+class SamplesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.dir = pathlib.Path(cls.folder.name)
+        subprocess.run([str(BUILD / "tests" / "pack" / "pack_samples"), str(BUILD / "QUORBEL.stub"),
+                        str(BUILD / "QUORBEL.stub.map"), str(cls.dir)], check=True)
+        cls.samples = [(name, int(need)) for name, need in
+                       (line.split() for line in (cls.dir / "samples.txt").read_text().splitlines())]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_each_unpacks_in_place_inside_its_block(self):
+        for name, need in self.samples:
+            image = (self.dir / f"{name}.img").read_bytes()
+            packed = (self.dir / f"{name}.com").read_bytes()
+            # A whole segment, and a block grown from one just past the file's frames.
+            file = (0x100 + len(packed) + 15) // 16
+            for block, grow_to in ((0x1000, None), (file + 4, 0x1000)):
+                with self.subTest(name, block=block):
+                    machine = i8086.Machine(packed, block, grow_to=grow_to)
+                    machine.step()
+                    self.assertEqual(machine.run(until=0x100), "reached")
+                    self.assertEqual(bytes(machine.memory[0x100:0x100 + len(image)]), image)
+                    self.assertEqual(machine.outside, [], "bytes touched outside the block")
+                    self.assertEqual(machine.overrun, [], "stream bytes written over before read")
+                    self.assertGreaterEqual(machine.block, need)
+
+    def test_a_stream_below_its_gap_is_overrun(self):
+        lowered = [name for name, _ in self.samples if (self.dir / f"{name}.low.com").exists()]
+        self.assertIn("a_run_then_noise", lowered)
+        for name in lowered:
+            with self.subTest(name):
+                machine = i8086.Machine((self.dir / f"{name}.low.com").read_bytes(), 0x1000)
+                machine.step()
+                try:
+                    machine.run(until=0x100)
+                except AssertionError:
+                    pass  # the spoilt stream may run the decoder off its rails, after the overrun
+                self.assertNotEqual(machine.overrun, [])
 
 
 if __name__ == "__main__":

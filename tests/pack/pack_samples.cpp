@@ -1,0 +1,57 @@
+// pack_samples STUB STUB_MAP DIR: for each sample image, DIR/NAME.img (the image), DIR/NAME.com
+// (packed behind the stub as the build packs QUORBEL.COM) and, where the stream lies at its gap
+// above the head, DIR/NAME.low.com with the stream one byte lower than its gap allows; and
+// DIR/samples.txt, a line for each: the name and the paragraphs the image needs.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "pack/layout.h"
+#include "samples.h"
+
+namespace {
+
+lz::Bytes read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return lz::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write(const std::string& path, const lz::Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pack_samples STUB STUB_MAP DIR\n");
+        return 2;
+    }
+    try {
+        lz::Bytes map = read(argv[2]);
+        layout::Stub stub = layout::Stub::parse(read(argv[1]), std::string(map.begin(), map.end()));
+        std::string dir = argv[3];
+        std::ofstream list(dir + "/samples.txt");
+        for (const samples::Sample& sample : samples::all()) {
+            layout::Image image{sample.bytes, unsigned(0x100 + sample.bytes.size() + sample.room + 15) >> 4};
+            std::string stem = dir + "/" + sample.name;
+            write(stem + ".img", image.bytes);
+            write(stem + ".com", layout::build(stub, image));
+            lz::Bytes stream = lz::pack(image.bytes);
+            size_t gap = lz::in_place_gap(stream);
+            if (gap > stub.head.size())
+                write(stem + ".low.com",
+                      layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap - 1, image)));
+            list << sample.name << ' ' << image.paragraphs << '\n';
+        }
+        if (!list.flush()) throw std::runtime_error("cannot write " + dir + "/samples.txt");
+        return 0;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "pack_samples: %s\n", failure.what());
+        return 1;
+    }
+}

@@ -1,0 +1,23 @@
+// Images to pack in the tests: of many sizes and contents, the worst cases for unpacking in place
+// among them. One list for the format's host tests and for the stub's runs on the 8086 model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pack/lz.h"
+
+namespace samples {
+
+struct Sample {
+    std::string name;       // a file name's stem too
+    lz::Bytes bytes;
+    unsigned room = 0;      // bytes the image's block holds beyond them
+};
+
+std::vector<Sample> all();
+
+// The bytes of the sample NAME.
+lz::Bytes named(const std::string& name);
+
+}  // namespace samples
