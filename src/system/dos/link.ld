@@ -3,8 +3,8 @@
    In memory: the resident code and data; the start-up code, which the data first used after
    start-up overlays once it has run; .bss; the stack; and the transient buffers, which hold
    nothing while a command line runs and are given back to DOS for that time. Under those buffers
-   lies the code used only before the first command line. The file ends with the start-up code,
-   that code and the start-up's spent texts. */
+   lies the code used only before the first command line. The file ends with the start-up code
+   and that code. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
@@ -38,14 +38,10 @@ SECTIONS
         *(before_first_command) *(before_first_command_texts)
         before_first_command_end = .;
     }
-    /* The file's end: the start-up's texts, spent before the code above is copied. The file is a
-       whole number of paragraphs: FreeDOS 2043 gives a .COM a block up to 15 bytes short of a
-       file that is not, and with just enough memory its tail lands on the next block's header
-       and the kernel halts. */
+    /* The file ends with that code as loaded. */
     before_first_command_size = SIZEOF(.before_first_command);
     before_first_command_load_end = before_first_command_load + before_first_command_size;
-    .spent_tail before_first_command_load_end : AT(before_first_command_load_end) { *(start_up_spent) . = ALIGN(16); } =0
-    image_file_end = .;
+    image_file_end = before_first_command_load_end;
     . = MAX(MAX(transient_end, before_first_command_end), image_file_end);
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
@@ -57,6 +53,3 @@ NOCROSSREFS(.start_up .after_start)
 
 ASSERT(image_file_end - 0x100 <= size_budget, "the image is over its size budget")
 ASSERT(image_end <= 0xFFF0, "the program does not fit in one segment")
-/* A block up to 15 bytes short of the file, the kernel's start frame and a call's frame lie on the
-   file's last bytes when the block only just holds it: only spent start-up texts may lie there. */
-ASSERT(image_file_end - start_up_spent_tail >= 64, "start-up code or a text in use lies in the file's last 64 bytes")

@@ -78,16 +78,10 @@ fatal:                          # print the text at SI with AH=06h, end with sta
 2:  movw $0x4CFF, %ax
     int $0x21
 
-    # The image's last bytes: texts done with before the copy above, which may land on them. Were
-    # the image loaded as a .COM of its own, the kernel's frames would lie here in a block that only
-    # just holds it, so nothing still in use may (link.ld).
-    .section start_up_spent, "a"
 version_report:
     .ascii "\r\nrun-time error R6004\r\n- DOS 2.10 or later required\0"
 cpu_report:
     .ascii "80386 or later required\r\n\0"
-    .globl start_up_spent_tail
-    .set start_up_spent_tail, version_report
 
     .data
     .globl dos_version
