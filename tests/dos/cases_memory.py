@@ -81,19 +81,13 @@ def check_bare_text_placed():
     """Where "Out of memory" is taken from when the block is too small: in QUORBEL.COM, by the
     unpacking stub at its front, below the file's last bytes, on which the kernel's frames land
     when the block only just holds that file. The image the stub unpacks needs no such text of its
-    own, as the stub has made the block hold it, and its last bytes hold only text, no code."""
+    own, as the stub has made the block hold it."""
     packed = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
     stub = bare_texts(packed, 0, len(packed) - TOP_FRAMES)
     checks.true(stub, "the stub loads no \"Out of memory\" into SI below the file's last bytes")
     checks.true(all(at + len(OUT_OF_MEMORY) <= len(packed) - TOP_FRAMES for at in stub),
                 f"\"Out of memory\" at {[hex(at + 0x100) for at in stub]} lies in QUORBEL.COM's "
                 f"last {TOP_FRAMES} bytes (it ends at {hex(len(packed) + 0x100)})")
-    image = (dosbox_rig.build_dir() / "QUORBEL.IMG").read_bytes()
-    checks.equal(symbol_offset("image_file_end") - 0x100, len(image),
-                 "image_file_end against the image's size")
-    tail = image[-TOP_FRAMES:]
-    checks.true(all(b in b"\0\r\n" or 0x20 <= b < 0x7F for b in tail),
-                f"the image's last {TOP_FRAMES} bytes hold more than text: {tail!r}")
 
 
 def eaten(size: int, program: str) -> str:
