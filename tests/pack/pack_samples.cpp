@@ -1,5 +1,5 @@
 // pack_samples STUB STUB_MAP DIR: for each sample image, DIR/NAME.img (the image), DIR/NAME.com
-// (packed behind the stub as the build packs QUORBEL.COM) and, where the stream lies at its gap
+// (packed behind the stub as layout::build packs QUORBEL.COM) and, where the stream lies at its gap
 // above the head, DIR/NAME.low.com with the stream one byte lower than its gap allows; and
 // DIR/samples.txt, a line for each: the name and the paragraphs the image needs.
 #include <cstdio>
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
             layout::Image image{sample.bytes, unsigned(0x100 + sample.bytes.size() + sample.room + 15) >> 4};
             std::string stem = dir + "/" + sample.name;
             write(stem + ".img", image.bytes);
-            write(stem + ".com", layout::build(stub, image));
             lz::Bytes stream = lz::pack(image.bytes);
             size_t gap = lz::in_place_gap(stream);
+            write(stem + ".com", layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap, image)));
             if (gap > stub.head.size())
                 write(stem + ".low.com",
                       layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap - 1, image)));

@@ -1,26 +1,23 @@
 """The unpacking stub at the front of build/QUORBEL.COM, run on the 8086 of i8086.py: for blocks
 of each kind it either leaves build/QUORBEL.IMG at 100h and returns there, inside its block, or
-refuses the way the start-up code does; and it never touches memory outside the block. The same
-stub packed in front of sample images of many sizes and contents (pack_samples) unpacks each, and
-with the stream one byte lower than the packer puts it, the output runs over it."""
+refuses the way the start-up code does; and it never touches memory outside the block, with an
+interrupt taken between any two of its instructions too. The same stub packed in front of sample
+images of many sizes and contents (pack_samples) unpacks each, and with the stream one byte lower
+than the packer puts it, the output runs over it."""
 
-import os
-import pathlib
-import re
 import subprocess
 import tempfile
 import unittest
+import pathlib
 
 import i8086
+from front import BUILD, map_symbol, unpack
 
-BUILD = pathlib.Path(os.environ.get("QUORBEL_BUILD_DIR", "build"))
 OUT_OF_MEMORY = ("exit", 255), b"Out of memory"
 
 
 def image_paragraphs() -> int:
-    found = re.search(r"^\s+0x([0-9a-f]+)\s+image_paragraph_count = ",
-                      (BUILD / "QUORBEL.map").read_text(), re.M)
-    return int(found.group(1), 16)
+    return map_symbol((BUILD / "QUORBEL.map").read_text(), "image_paragraph_count")
 
 
 class StubTest(unittest.TestCase):
@@ -31,25 +28,28 @@ class StubTest(unittest.TestCase):
         cls.need = image_paragraphs()
         cls.file = (0x100 + len(cls.packed) + 15) // 16
 
-    def start(self, block, grow_to=None, version=(5, 0)):
-        machine = i8086.Machine(self.packed, block, version, grow_to)
-        machine.step()  # leave 100h, where the image starts once unpacked
-        machine.run(until=0x100)
+    def start(self, block, grow_to=None, interrupts=None):
+        machine = i8086.Machine(self.packed, block, grow_to=grow_to, interrupts=interrupts)
+        self.assertEqual(unpack(machine, self.packed), "reached")
         self.assertEqual(machine.outside, [], "bytes touched outside the block")
         self.assertEqual(machine.overrun, [], "stream bytes written over before they were read")
         return machine
 
     def test_unpacks_the_image_and_enters_it(self):
-        # (block DOS gave, the most it may grow to, DOS calls made)
+        # (block DOS gave, the most it may grow to, DOS calls made); each with no interrupt and
+        # with one before every instruction. A block grown from one just past the frames has
+        # the stack DOS set on the bytes being moved.
         cases = {
             "a whole segment": (0x1000, None, [0x30]),
             "just the image": (self.need, None, [0x30]),
             "grown from short of the image": (self.need - 1, 0x1000, [0x30, 0x4A]),
             "grown from just past the frames": (self.file + 4, self.need, [0x30, 0x4A]),
         }
-        for name, (block, grow_to, calls) in cases.items():
-            with self.subTest(name):
-                machine = self.start(block, grow_to)
+        for (name, (block, grow_to, calls)), interrupts in [
+                (case, interrupts) for case in cases.items() for interrupts in (None, i8086.every_step)]:
+            with self.subTest(name, interrupts=bool(interrupts)):
+                machine = self.start(block, grow_to, interrupts)
+                self.assertEqual(machine.taken > 0, bool(interrupts))
                 self.assertIsNone(machine.ended)
                 self.assertEqual(machine.ip, 0x100)
                 self.assertEqual(bytes(machine.memory[0x100:0x100 + len(self.image)]), self.image)
@@ -73,7 +73,8 @@ class StubTest(unittest.TestCase):
         }
         for name, (block, grow_to, version, ended, printed, calls) in cases.items():
             with self.subTest(name):
-                machine = i8086.Machine(self.packed, block, version, grow_to)
+                machine = i8086.Machine(self.packed, block, version, grow_to,
+                                        interrupts=i8086.every_step)
                 machine.run(until=None)
                 self.assertEqual(machine.ended, ended)
                 self.assertEqual(bytes(machine.printed), printed)
@@ -99,13 +100,14 @@ class SamplesTest(unittest.TestCase):
         for name, need in self.samples:
             image = (self.dir / f"{name}.img").read_bytes()
             packed = (self.dir / f"{name}.com").read_bytes()
-            # A whole segment, and a block grown from one just past the file's frames.
+            # A whole segment, and a block grown from one just past the file's frames, with
+            # interrupts at steps the seed picks.
             file = (0x100 + len(packed) + 15) // 16
             for block, grow_to in ((0x1000, None), (file + 4, 0x1000)):
                 with self.subTest(name, block=block):
-                    machine = i8086.Machine(packed, block, grow_to=grow_to)
-                    machine.step()
-                    self.assertEqual(machine.run(until=0x100), "reached")
+                    machine = i8086.Machine(packed, block, grow_to=grow_to,
+                                            interrupts=i8086.seeded(block, 20))
+                    self.assertEqual(unpack(machine, packed), "reached")
                     self.assertEqual(bytes(machine.memory[0x100:0x100 + len(image)]), image)
                     self.assertEqual(machine.outside, [], "bytes touched outside the block")
                     self.assertEqual(machine.overrun, [], "stream bytes written over before read")
@@ -116,10 +118,10 @@ class SamplesTest(unittest.TestCase):
         self.assertIn("a_run_then_noise", lowered)
         for name in lowered:
             with self.subTest(name):
-                machine = i8086.Machine((self.dir / f"{name}.low.com").read_bytes(), 0x1000)
-                machine.step()
+                packed = (self.dir / f"{name}.low.com").read_bytes()
+                machine = i8086.Machine(packed, 0x1000)
                 try:
-                    machine.run(until=0x100)
+                    unpack(machine, packed)
                 except AssertionError:
                     pass  # the spoilt stream may run the decoder off its rails, after the overrun
                 self.assertNotEqual(machine.overrun, [])
