@@ -52,13 +52,14 @@ Placement place(const Stub& stub, size_t stream_size, size_t gap, const Image& i
     p.head = unsigned(stub.head.size());
     p.stream = unsigned(stream_size);
     p.decoder = unsigned(stub.decoder.size());
-    // The stream only ever moves up, so that one copy from its last byte down moves it.
+    // The stream only ever moves up, so that one copy from its last word down moves it.
     p.stream_at = origin + unsigned(std::max<size_t>(gap, p.head));
     p.decoder_at = p.stream_at + p.stream;
+    p.moved = (p.stream + p.decoder + 1) & ~1u;
     // At least top_frames bytes after the head, which a short block's frames must not reach.
-    unsigned file = std::max(p.head + p.stream + p.decoder, p.head + top_frames);
+    unsigned file = std::max(p.head + p.moved, p.head + top_frames);
     p.file = (file + 15) & ~15u;
-    unsigned end = p.decoder_at + p.decoder + stack_room;
+    unsigned end = p.stream_at + p.moved + stack_room;
     p.need = std::max(image.paragraphs, (end + 15) >> 4);
     p.tight = (origin + p.file + top_frames + 15) >> 4;
     if (p.decoder_at < origin + image.bytes.size() || p.need * 16 > top)
@@ -72,9 +73,9 @@ Words words(const Placement& p) {
     w.tight_check = p.tight;
     w.grow_to = p.need;
     w.stack_top = p.need * 16;
-    w.move_source_last = origin + p.head + p.stream + p.decoder - 1;
-    w.move_target_last = p.decoder_at + p.decoder - 1;
-    w.move_count = p.stream + p.decoder;
+    w.move_source_last = origin + p.head + p.moved - 2;  // the last word moved, at load
+    w.move_target_last = p.stream_at + p.moved - 2;      // and where it goes
+    w.move_count = p.moved / 2;
     w.stream = p.stream_at;
     w.decoder = p.decoder_at;
     return w;

@@ -27,9 +27,9 @@ struct Words {
     unsigned tight_check;       // paragraphs of the file and top_frames bytes beyond it
     unsigned grow_to;           // paragraphs asked of DOS when the block is short
     unsigned stack_top;         // SP while unpacking: the top of the block made to hold it all
-    unsigned move_source_last;  // the last byte of packed image and decoder, as loaded
+    unsigned move_source_last;  // the last word of packed image and decoder, as loaded
     unsigned move_target_last;  // and where it goes
-    unsigned move_count;        // how many bytes move
+    unsigned move_count;        // how many words move
     unsigned stream;            // the packed image, moved
     unsigned decoder;           // the decoder, moved
 };
@@ -52,6 +52,7 @@ constexpr Field fields[] = {
 
 struct Placement {
     unsigned head, stream, decoder, file;   // sizes in bytes
+    unsigned moved;                         // stream and decoder, to a whole number of words
     unsigned stream_at, decoder_at;         // addresses while unpacking
     unsigned need, tight;                   // paragraphs
 };

@@ -7,87 +7,200 @@
 namespace lz {
 namespace {
 
-unsigned gamma_bits(unsigned value) {
-    unsigned bits = 1;
-    while (value > 1) {
-        value >>= 1;
-        bits += 2;
-    }
-    return bits;
+// The instructions stub.S's decoder runs on each of its paths.
+namespace run {
+constexpr unsigned token = 4;                        // lodsb, two copies, the first shift
+constexpr unsigned literals[3] = {2, 3, 4};          // none, one (movsb), two (movsw)
+constexpr unsigned many_literals = 4;                // + the ext and a repeated movsb
+constexpr unsigned nearest = 11, by_byte = 8, far = 13, last = 6, by_word = 10;  // + nibbles
+constexpr unsigned end = 10;
+constexpr unsigned length = 4, copy = 4;             // + the length
+constexpr unsigned longer = 2;                       // + the ext
+constexpr unsigned call = 1;                         // of the ext or the nibble
+constexpr unsigned ext[3] = {5, 9, 11};              // a nibble; 15 and a byte; 15, 255, a word
+constexpr unsigned nibble_left_over = 7, nibble_fetched = 8;
+}  // namespace run
+
+enum Source : uint8_t { nearest, by_byte, far, by_word, last };
+
+constexpr unsigned ext_limits[2] = {15, 15 + 255};
+
+unsigned ext_kind(unsigned value) { return value < ext_limits[0] ? 0 : value < ext_limits[1] ? 1 : 2; }
+
+// Bits of a value given as ext: a nibble, and a byte, and a word.
+unsigned ext_bits(unsigned value) { return (const unsigned[]){4, 12, 28}[ext_kind(value)]; }
+
+Source source_for(unsigned offset) { return offset <= 32 ? nearest : offset <= 512 ? by_byte : offset <= 8704 ? far : by_word; }
+
+// What each part of a stream costs the packer: its bits, and an estimate of the decoder's
+// instructions for it (a nibble costs the mean of its two paths).
+struct Cost {
+    double bits = 0, instructions = 0;
+    Cost operator+(Cost other) const { return {bits + other.bits, instructions + other.instructions}; }
+};
+
+constexpr double nibble_instructions = run::call + (run::nibble_left_over + run::nibble_fetched) / 2.0;
+
+Cost ext_cost(unsigned value) {
+    return {double(ext_bits(value)), run::call + run::ext[ext_kind(value)] + nibble_instructions};
 }
 
-unsigned offset_bits(unsigned offset) { return gamma_bits(((offset - 1) >> 8) + 1) + 8; }
+Cost literals_cost(unsigned count) {
+    Cost bytes{8.0 * count, 0};
+    if (count < 3) return bytes + Cost{0, double(run::literals[count])};
+    return bytes + ext_cost(count - 3) + Cost{0, double(run::many_literals + count)};
+}
 
+Cost source_cost(Source source) {
+    switch (source) {
+    case nearest: return {4, run::nearest + nibble_instructions};
+    case by_byte: return {8, run::by_byte};
+    case far: return {12, run::far + nibble_instructions};
+    case by_word: return {16, run::by_word};
+    case last: return {0, run::last};
+    }
+    return {};
+}
+
+Cost length_cost(unsigned length) {
+    Cost copy{0, double(run::length + run::copy + length)};
+    if (length <= 8) return copy;
+    return copy + ext_cost(length - 9) + Cost{0, double(run::longer)};
+}
+
+constexpr double token_bits = 8;
+
+// A token, then its ext, literals, offset parts and length ext, nibbles packed two to a byte where
+// the decoder reads them.
 class Writer {
 public:
-    void bit(bool set) {
-        if (bits_left_ == 0) {
-            bit_byte_ = out_.size();
-            out_.push_back(0);
-            bits_left_ = 8;
-        }
-        --bits_left_;
-        if (set) out_[bit_byte_] |= uint8_t(1u << bits_left_);
-    }
     void byte(uint8_t value) { out_.push_back(value); }
-    void gamma(unsigned value) {
-        unsigned top = 1;
-        while (top * 2 <= value) top *= 2;
-        for (top >>= 1; top; top >>= 1) {
-            bit(false);
-            bit(value & top);
+    void word(unsigned value) {
+        byte(uint8_t(value));
+        byte(uint8_t(value >> 8));
+    }
+    void nibble(unsigned value) {
+        if (left_over_) {
+            out_[left_over_at_] |= uint8_t(value << 4);
+            left_over_ = false;
+        } else {
+            left_over_at_ = out_.size();
+            out_.push_back(uint8_t(value));
+            left_over_ = true;
         }
-        bit(true);
+    }
+    void ext(unsigned value) {
+        if (value < ext_limits[0]) return nibble(value);
+        nibble(15);
+        if (value < ext_limits[1]) return byte(uint8_t(value - 15));
+        byte(255);
+        word(value);
     }
     Bytes take() { return std::move(out_); }
 
 private:
     Bytes out_;
-    size_t bit_byte_ = 0;
-    unsigned bits_left_ = 0;
+    size_t left_over_at_ = 0;
+    bool left_over_ = false;
 };
 
-// Reads a stream as the decoder does, and notes for every byte written how far the write runs
-// ahead of the reads.
+// Reads a stream as the decoder does: notes for every byte written how far the write runs ahead
+// of the reads, and counts the decoder's instructions.
 class Decoder {
 public:
     explicit Decoder(const Bytes& in) : in_(in) {}
 
     Bytes run() {
+        unsigned minus_offset = 0;
+        bool any_offset = false;
         for (;;) {
-            if (!bit()) {
-                for (unsigned n = gamma(); n; --n) put(byte());
+            unsigned token = byte();
+            instructions_ += run::token;
+            unsigned count = token >> 6;
+            if (count < 3) {
+                instructions_ += run::literals[count];
+            } else {
+                count = 3 + ext();
+                instructions_ += run::many_literals + count;
             }
-            unsigned high = gamma();
-            if (high == end_marker) return std::move(out_);
-            if (high > max_offset / 256) throw std::runtime_error("offset out of range");
-            size_t offset = (high - 1) * 256 + byte() + 1;
-            if (offset > out_.size()) throw std::runtime_error("match before the start");
-            for (unsigned n = gamma() + 1; n; --n) put(out_[out_.size() - offset]);
+            literals(count);
+            unsigned z = token & 1;
+            switch (token >> 4 & 3) {
+            case 0:  // minus (2n + Z + 1)
+                minus_offset = 0xFF00 | (~(2 * nibble() + z) & 0xFF);
+                instructions_ += run::nearest;
+                break;
+            case 1:
+                minus_offset = (0xFE | z) << 8 | byte();
+                instructions_ += run::by_byte;
+                break;
+            case 2:
+                minus_offset = ((~(2 * nibble() + z) - 2) & 0xFF) << 8;
+                minus_offset |= byte();
+                instructions_ += run::far;
+                break;
+            case 3:
+                if (z) {
+                    if (!any_offset) throw std::runtime_error("a match at the last offset before any");
+                    instructions_ += run::last;
+                    break;
+                }
+                minus_offset = byte();
+                minus_offset |= byte() << 8;
+                if (minus_offset == 0) {
+                    instructions_ += run::end;
+                    return std::move(out_);
+                }
+                instructions_ += run::by_word;
+                break;
+            }
+            any_offset = true;
+            unsigned length = token >> 1 & 7;
+            instructions_ += run::length;
+            if (length == 0) {
+                length = 8 + ext();
+                instructions_ += run::longer;
+            }
+            copy(0x10000 - minus_offset, length + 1);
         }
     }
     size_t gap() const { return gap_; }
+    size_t instructions() const { return instructions_; }
 
 private:
     uint8_t byte() {
         if (read_ == in_.size()) throw std::runtime_error("stream ends early");
         return in_[read_++];
     }
-    bool bit() {
-        if (bits_left_ == 0) {
-            bit_byte_ = byte();
-            bits_left_ = 8;
+    unsigned nibble() {
+        instructions_ += run::call;
+        if (left_over_) {
+            left_over_ = false;
+            instructions_ += run::nibble_left_over;
+            return left_over_byte_ >> 4;
         }
-        --bits_left_;
-        return (bit_byte_ >> bits_left_) & 1;
+        left_over_byte_ = byte();
+        left_over_ = true;
+        instructions_ += run::nibble_fetched;
+        return left_over_byte_ & 15;
     }
-    unsigned gamma() {
-        unsigned value = 1;
-        while (!bit()) {
-            if (value > 0x7FFF) throw std::runtime_error("gamma out of range");
-            value = value * 2 + bit();
+    unsigned ext() {
+        unsigned value = nibble();
+        instructions_ += run::call;
+        if (value == 15) {
+            value += byte();
+            if (value == 15 + 255) value = byte() | byte() << 8;
         }
+        instructions_ += run::ext[ext_kind(value)];
         return value;
+    }
+    void literals(unsigned count) {
+        for (unsigned n = count; n; --n) put(byte());
+    }
+    void copy(size_t offset, size_t length) {
+        if (offset > out_.size()) throw std::runtime_error("match before the start");
+        instructions_ += run::copy + length;
+        for (size_t n = length; n; --n) put(out_[out_.size() - offset]);
     }
     void put(uint8_t value) {
         // Written at address out_.size(); the first byte not yet read lies at gap + read_.
@@ -99,79 +212,247 @@ private:
     Bytes out_;
     size_t read_ = 0;
     size_t gap_ = 0;
-    uint8_t bit_byte_ = 0;
-    unsigned bits_left_ = 0;
+    size_t instructions_ = 0;
+    uint8_t left_over_byte_ = 0;
+    bool left_over_ = false;
+};
+
+// How many offsets beyond those of the cheapest matches each position offers for a later match:
+// as many as make a difference on the program's image, and no more, for the time it takes.
+constexpr unsigned farther_offsets = 64;
+// How many ways to a position the parse keeps: a bound on its time on data that repeats by chance
+// at many offsets.
+constexpr size_t kept = 256;
+
+// The parse: for every position the cheapest ways found to reach it after a match, one for each
+// last offset worth keeping, and after the literals of a sequence that has not had its match yet.
+struct State {
+    double cost;
+    unsigned offset;       // the last offset, 0 before any
+    unsigned from;         // where the part that led here began
+    unsigned from_offset;  // the last offset there
+    Source source;         // for a state after a match: where its offset came from
+};
+
+class Parse {
+public:
+    Parse(const Bytes& data, double weight)
+        : data_(data), n_(data.size()), weight_(weight), after_match_(n_ + 1), after_literals_(n_ + 1) {}
+
+    Bytes run() {
+        after_match_[0].push_back({0, 0, 0, 0, last});
+        std::vector<unsigned> length(std::min<size_t>(n_, max_offset) + 1, 0);
+        for (size_t i = 0; i <= n_; ++i) {
+            prune(after_match_[i]);
+            for (const State& s : after_match_[i]) add_source(i, s);
+            arrive_with_literals(i);
+            if (i == n_) break;
+            prune(after_literals_[i]);
+            update_lengths(i, length);
+            matches(i, length);
+        }
+        return write();
+    }
+
+private:
+    struct Literals {  // a state after a match, from which literals begin
+        unsigned at, offset;
+        double start;  // its cost less what literal bytes up to position 0 would cost
+        double cost;
+    };
+
+    double cost(Cost c) const { return c.bits + weight_ * c.instructions; }
+
+    double per_byte() const { return cost(Cost{8, 1}); }
+
+    // A state whose offset differs from the cheapest's pays off only through a match at the last
+    // offset, which saves at most what a 16-bit offset costs over it.
+    double worth() const { return cost(source_cost(by_word)) - cost(source_cost(last)) + 1; }
+
+    // The cheapest first; of two alike, the nearer offset.
+    static bool cheaper(const State& a, const State& b) {
+        return a.cost < b.cost || (a.cost == b.cost && a.offset < b.offset);
+    }
+
+    void prune(std::vector<State>& states) const {
+        if (states.empty()) return;
+        std::sort(states.begin(), states.end(), cheaper);
+        double least = states.front().cost;
+        states.erase(std::find_if(states.begin(), states.end(),
+                                  [&](const State& s) { return s.cost > least + worth(); }),
+                     states.end());
+        if (states.size() > kept) states.resize(kept);
+    }
+
+    // What literals cost beyond their bytes, at least and at most.
+    double literals_spread() const { return cost(literals_cost(0xFFFF)) - per_byte() * 0xFFFF - cost(literals_cost(0)); }
+
+    void add_source(size_t at, const State& s) {
+        double start = s.cost - per_byte() * double(at);
+        double best = start;
+        for (const Literals& l : sources_) best = std::min(best, l.start);
+        if (start > best + literals_spread() + worth()) return;
+        sources_.push_back({unsigned(at), s.offset, start, s.cost});
+        // Sources no cheaper run can come from: those begun too long ago, and those dominated.
+        sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
+                                      [&](const Literals& l) {
+                                          return at - l.at > 0xFFFF ||
+                                                 l.start > best + literals_spread() + worth();
+                                      }),
+                       sources_.end());
+        if (sources_.size() > kept) {
+            std::sort(sources_.begin(), sources_.end(), [](const Literals& a, const Literals& b) {
+                return a.start < b.start || (a.start == b.start && a.at > b.at);
+            });
+            sources_.resize(kept);
+        }
+    }
+
+    void arrive_with_literals(size_t j) {
+        for (const Literals& l : sources_)
+            if (j - l.at <= 0xFFFF)
+                relax(after_literals_[j], {l.cost + cost(literals_cost(unsigned(j - l.at))), l.offset, l.at,
+                                           l.offset, last});
+    }
+
+    static void relax(std::vector<State>& states, const State& s) {
+        for (State& t : states)
+            if (t.offset == s.offset) {
+                if (s.cost < t.cost) t = s;
+                return;
+            }
+        states.push_back(s);
+    }
+
+    // length[o]: how many bytes from I on equal those O before them.
+    void update_lengths(size_t i, std::vector<unsigned>& length) const {
+        for (size_t o = 1; o < length.size() && o <= i; ++o) {
+            if (length[o] > 1) {
+                --length[o];
+                continue;
+            }
+            unsigned l = 0;
+            while (i + l < n_ && data_[i + l] == data_[i + l - o]) ++l;
+            length[o] = l;
+        }
+    }
+
+    double match_cost(const State& from, Source source, unsigned length) const {
+        return from.cost + token_bits + cost(source_cost(source) + length_cost(length));
+    }
+
+    // From the cheapest state at I, matches at every offset for the lengths no nearer offset
+    // reaches (a nearer offset costs no more bits); from each, a match at its last offset.
+    void matches(size_t i, const std::vector<unsigned>& length) {
+        const std::vector<State>& here = after_literals_[i];
+        if (here.empty()) return;
+        const State& best = *std::min_element(here.begin(), here.end(),
+                                              [](const State& a, const State& b) { return a.cost < b.cost; });
+        unsigned longest = 1, farther = 0;
+        for (size_t o = 1; o < length.size() && o <= i; ++o) {
+            if (length[o] >= 2 && length[o] <= longest && farther < farther_offsets) {
+                ++farther;
+                // A farther offset at its full length: dearer now, but it may serve a later
+                // match as the last offset.
+                Source source = source_for(unsigned(o));
+                relax(after_match_[i + length[o]], {match_cost(best, source, length[o]), unsigned(o), unsigned(i),
+                                                    best.offset, source});
+                continue;
+            }
+            if (length[o] <= longest) continue;
+            Source source = source_for(unsigned(o));
+            for (unsigned l = longest + 1; l <= length[o] && l <= 0xFFFF; ++l)
+                relax(after_match_[i + l], {match_cost(best, source, l), unsigned(o), unsigned(i), best.offset,
+                                            source});
+            longest = length[o];
+        }
+        for (const State& s : here) {
+            if (s.offset == 0 || s.offset > i) continue;
+            for (unsigned l = 2; l <= length[s.offset] && l <= 0xFFFF; ++l)
+                relax(after_match_[i + l], {match_cost(s, last, l), s.offset, unsigned(i), s.offset, last});
+        }
+    }
+
+    static const State& find(const std::vector<State>& states, unsigned offset) {
+        for (const State& s : states)
+            if (s.offset == offset) return s;
+        throw std::logic_error("the parse lost a state");
+    }
+
+    Bytes write() const {
+        struct Sequence {
+            unsigned at, count;             // the literals
+            unsigned offset, length;        // the match; length 0 ends the stream
+            Source source;
+        };
+        std::vector<Sequence> sequences;
+        // The cheapest end: the last literals, then the end token.
+        const State* s = &*std::min_element(after_literals_[n_].begin(), after_literals_[n_].end(),
+                                            [](const State& a, const State& b) { return a.cost < b.cost; });
+        sequences.push_back({s->from, unsigned(n_ - s->from), 0, 0, by_word});
+        const State* m = &find(after_match_[s->from], s->from_offset);
+        size_t at = s->from;
+        while (at > 0) {
+            const State& literals = find(after_literals_[m->from], m->from_offset);
+            sequences.push_back({literals.from, m->from - literals.from, m->offset, unsigned(at - m->from), m->source});
+            at = literals.from;
+            m = &find(after_match_[at], literals.from_offset);
+        }
+        std::reverse(sequences.begin(), sequences.end());
+
+        Writer out;
+        for (const Sequence& q : sequences) {
+            unsigned offset = q.offset, z = 0, byte = 0, nibble = 0;
+            switch (q.source) {
+            case nearest:
+                nibble = (offset - 1) / 2;
+                z = (offset - 1) % 2;
+                break;
+            case by_byte:
+                z = offset <= 256;
+                byte = (2 - z) * 256 - offset;
+                break;
+            case far: {
+                unsigned h = (offset - 1) / 256 - 2;
+                nibble = h / 2;
+                z = h % 2;
+                byte = (h + 3) * 256 - offset;
+                break;
+            }
+            case by_word:
+                byte = (0x10000 - offset) & 0xFFFF;  // 0 for the end
+                break;
+            case last:
+                z = 1;
+                break;
+            }
+            unsigned length_field = q.length == 0 ? 1 : q.length <= 8 ? q.length - 1 : 0;
+            unsigned count_field = std::min(q.count, 3u);
+            out.byte(uint8_t(count_field << 6 | unsigned(q.source == last ? 3 : q.source) << 4 | length_field << 1 | z));
+            if (q.count >= 3) out.ext(q.count - 3);
+            for (unsigned k = 0; k < q.count; ++k) out.byte(data_[q.at + k]);
+            switch (q.source) {
+            case nearest: out.nibble(nibble); break;
+            case by_byte: out.byte(uint8_t(byte)); break;
+            case far: out.nibble(nibble); out.byte(uint8_t(byte)); break;
+            case by_word: out.word(byte); break;
+            case last: break;
+            }
+            if (q.length > 8) out.ext(q.length - 9);
+        }
+        return out.take();
+    }
+
+    const Bytes& data_;
+    const size_t n_;
+    const double weight_;
+    std::vector<std::vector<State>> after_match_, after_literals_;
+    std::vector<Literals> sources_;
 };
 
 }  // namespace
 
-Bytes pack(const Bytes& data) {
-    const size_t n = data.size();
-    constexpr unsigned never = std::numeric_limits<unsigned>::max() / 2;
-    // Bits from position j to the end: after_match[j] where a flag comes next (also the start),
-    // after_literals[j] where a match must come next.
-    std::vector<unsigned> after_match(n + 1, never), after_literals(n + 1, never);
-    std::vector<size_t> literal_end(n + 1, 0), match_offset(n + 1, 0), match_length(n + 1, 0);
-    after_literals[n] = gamma_bits(end_marker);
-    after_match[n] = 1 + after_literals[n];
-    // length[o]: how many bytes from j on equal those offset o before them.
-    std::vector<size_t> length(std::min<size_t>(n, max_offset) + 1, 0);
-    for (size_t j = n; j-- > 0;) {
-        unsigned best_match = never;
-        size_t longest = 1;
-        for (size_t o = 1; o <= std::min<size_t>(j, max_offset); ++o) {
-            length[o] = data[j] == data[j - o] ? length[o] + 1 : 0;
-            // A nearer offset costs no more bits: only lengths that no nearer offset reaches.
-            if (length[o] <= longest) continue;
-            unsigned cost_offset = offset_bits(unsigned(o));
-            for (size_t l = longest + 1; l <= length[o]; ++l) {
-                unsigned cost = cost_offset + gamma_bits(unsigned(l - 1)) + after_match[j + l];
-                if (cost < best_match) {
-                    best_match = cost;
-                    match_offset[j] = o;
-                    match_length[j] = l;
-                }
-            }
-            longest = length[o];
-        }
-        after_literals[j] = best_match;
-        unsigned best_literals = never;
-        for (size_t i = j + 1; i <= n; ++i) {
-            unsigned cost = gamma_bits(unsigned(i - j)) + 8 * unsigned(i - j) + after_literals[i];
-            if (cost < best_literals) {
-                best_literals = cost;
-                literal_end[j] = i;
-            }
-        }
-        after_match[j] = 1 + std::min(best_literals, best_match);
-        if (best_literals > best_match) literal_end[j] = 0;
-    }
-
-    Writer out;
-    size_t j = 0;
-    bool flag_due = true;
-    while (j < n) {
-        if (flag_due) {
-            bool literals = literal_end[j] != 0;
-            out.bit(!literals);
-            if (literals) {
-                size_t end = literal_end[j];
-                out.gamma(unsigned(end - j));
-                for (; j < end; ++j) out.byte(data[j]);
-                flag_due = false;
-                continue;
-            }
-        }
-        out.gamma(unsigned((match_offset[j] - 1) / 256 + 1));
-        out.byte(uint8_t((match_offset[j] - 1) % 256));
-        out.gamma(unsigned(match_length[j] - 1));
-        j += match_length[j];
-        flag_due = true;
-    }
-    if (flag_due) out.bit(true);
-    out.gamma(end_marker);
-    return out.take();
-}
+Bytes pack(const Bytes& data, double weight) { return Parse(data, weight).run(); }
 
 Bytes unpack(const Bytes& stream) { return Decoder(stream).run(); }
 
@@ -179,6 +460,12 @@ size_t in_place_gap(const Bytes& stream) {
     Decoder decoder(stream);
     decoder.run();
     return decoder.gap();
+}
+
+size_t decoder_instructions(const Bytes& stream) {
+    Decoder decoder(stream);
+    decoder.run();
+    return decoder.instructions();
 }
 
 }  // namespace lz

@@ -1,16 +1,26 @@
 // The packed form of the program's image, and its definition as a decoder.
 //
-// The stream is read front to back. Bits are taken most significant first from a byte fetched from
-// the stream when the previous one is used up; whole bytes (literals, offset low bytes) come from
-// the stream as they are needed, between those bit bytes.
+// The stream is a row of sequences, read front to back: some literal bytes, then a match that
+// copies bytes from earlier output. Each sequence begins with a token byte
 //
-//   gamma:   v = 1; while bit() == 0: v = 2 * v + bit()
-//   token:   bit 0: a literal run of gamma bytes, then a match; bit 1: a match
-//   match:   h = gamma; h == 256 ends the stream; else offset = (h - 1) * 256 + byte + 1
-//            (at most 32,768), length = gamma + 1; the bytes are copied one by one from offset
-//            bytes back, so a match may overlap its own output.
+//   bit 7-6  LL    literals: 0 to 2, or 3 for 3 + ext
+//   bit 5-4  XY    where the match's offset comes from (below)
+//   bit 3-1  MMM   match length: MMM + 1 (2 to 8), or 0 for 9 + ext
+//   bit 0    Z     a bit of the offset, or for XY = 11 which kind it is
 //
-// Nothing else: no header, no count. The first token is a literal run.
+// then ext for the literals, the literals, the offset's nibbles and bytes, and ext for the length.
+// Nibbles come in bytes of their own, the low half first: a byte is read where a nibble is needed
+// and none is left over.
+//
+//   ext:     a nibble n < 15; or 15 + a byte b < 255; or, after 15 and 255, a 16-bit word
+//   XY = 00  offset 1 to 32:     a nibble n;            offset = 2n + Z + 1
+//   XY = 01  offset 1 to 512:    a byte s;              offset = (2 - Z) * 256 - s
+//   XY = 10  offset 513 to 8704: a nibble n, a byte s;  offset = (2n + Z + 3) * 256 - s
+//   XY = 11, Z = 0: a 16-bit word w; offset = 65,536 - w; w = 0 ends the stream after the literals
+//   XY = 11, Z = 1: the offset of the last match
+//
+// A match copies its bytes one by one from offset bytes back, so it may overlap its output.
+// Nothing else: no header, no count.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +31,16 @@ namespace lz {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned max_offset = 32768;
-constexpr unsigned end_marker = 256;
+constexpr unsigned max_offset = 65535;
 
-// The shortest stream of this form for DATA (an optimal parse); the same bytes every time.
-Bytes pack(const Bytes& data);
+// What an instruction of the stub's decoder weighs against a bit of the stream when the packer
+// chooses between two ways of writing the same bytes: 0 packs to the fewest bits, more trades bits
+// for fewer instructions.
+constexpr double instruction_weight = 0.16;
+
+// A stream of this form for DATA, the cheapest for the weight given (an optimal parse over the
+// last offset too); the same bytes every time.
+Bytes pack(const Bytes& data, double weight = instruction_weight);
 
 // DATA as the stream gives it back. Throws std::runtime_error on a stream that is not of the form.
 Bytes unpack(const Bytes& stream);
@@ -33,5 +48,9 @@ Bytes unpack(const Bytes& stream);
 // For a stream unpacked in place, its output written from address 0 and the stream laid from
 // address GAP up: the least GAP at which no byte is written over a stream byte not yet read.
 size_t in_place_gap(const Bytes& stream);
+
+// How many instructions the stub's decoder runs for STREAM, each element of a repeated string
+// instruction counted as one.
+size_t decoder_instructions(const Bytes& stream);
 
 }  // namespace lz

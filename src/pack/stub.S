@@ -4,6 +4,7 @@
 #
 # File:   [head][packed image][decoder]             loaded at 100h
 # Run:    [image being written ... ][packed rest][decoder][stack]
+# The packed form is lz.h's: a token byte for each sequence of literals and a match.
 # The packer fills in the 1234h words, each marked by the symbol "field" gives it (layout.h names
 # them), and lays the packed image so far up that the output never reaches a stream byte not yet
 # read.
@@ -44,20 +45,20 @@ _start:
     jc out_of_memory
 2:  movw $0x1234, %sp           # the top of what the block is made to hold
     field stub_stack_top
-    std                         # move packed image and decoder up, from their last byte down
+    std                         # move packed image and decoder up, from their last word down
     movw $0x1234, %si
     field stub_move_source_last
     movw $0x1234, %di
     field stub_move_target_last
     movw $0x1234, %cx
     field stub_move_count
-    rep movsb
+    rep movsw
     cld
     movw $0x1234, %si           # the packed image, moved
     field stub_stream
     movw $0x100, %di
     pushw %di                   # the decoder returns into the image
-    movb $0x80, %dl             # no bits in hand
+    xorw %dx, %dx               # DH: no nibble left over
     movw $0x1234, %ax           # the decoder, moved
     field stub_decoder
     jmp *%ax
@@ -77,51 +78,111 @@ out_of_memory_text:
     .ascii "Out of memory\0"
 
     # The decoder: position-independent, run where it was moved. SI = stream, DI = output,
-    # DL = bits in hand with a marker bit below them.
+    # BP = minus the last offset, DH = a byte whose high nibble is left over (0: none), CH = 0.
+    # For each token: BL is shifted left to read LL, X and Y in turn; DL keeps it whole.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
 token:
-    addb %dl, %dl               # the token's bit, fetched without a call as most are
-    jnz 9f
-    call fetch
-9:  jc match
-    call gamma                  # a literal run
-    rep movsb
-match:
-    call gamma
-    movb %cl, %ah               # the offset's high byte + 1; 256 ends the stream
-    decb %ah
-    js done
     lodsb
-    incw %ax                    # AX = offset
-    call gamma                  # read before SI leaves the stream
-    incw %cx                    # CX = length
-    pushw %si
-    movw %di, %si
-    subw %ax, %si
+    movb %al, %bl
+    movb %al, %dl
+    addb %bl, %bl               # CF = LL's high bit, SF = its low bit
+    jc two_or_more
+    jns match
+    movsb                       # one literal
+match:
+    addb %bl, %bl               # SF = X
+    js far
+    addb %bl, %bl               # SF = Y
+    jns nearest
+    movb %dl, %ah               # XY = 01: offset 1 to 512, AH = FEh + Z
+    orb $0xFE, %ah
+    lodsb
+new_offset:
+    xchgw %ax, %bp              # BP = minus the offset
+length:
+    movb %dl, %cl
+    shrb $1, %cl
+    andb $7, %cl
+    jz longer                   # else the length is CX + 1
+copy:
+    movw %si, %ax
+    leaw (%bp,%di), %si
+    movsb
     rep movsb
-    popw %si
+    movw %ax, %si
     jmp token
 
-gamma:                          # CX = 1, then a 0 bit and a digit for each further digit
-    movw $1, %cx
-5:  addb %dl, %dl
-    jnz 7f
-    call fetch
-7:  jc 6f
-    addb %dl, %dl
-    jnz 8f
-    call fetch
-8:  rclw $1, %cx
-    jmp 5b
+two_or_more:
+    js many
+    movsw                       # two literals
+    jmp match
+many:
+    call ext
+    addw $3, %cx
+    rep movsb
+    jmp match
 
-    # Each bit is taken with "addb %dl, %dl": CF is the bit, and ZF says the marker fell out, when
-    # this fetches a byte and takes its first bit.
-fetch:
-    movb (%si), %dl
-    incw %si
-    adcb %dl, %dl
-6:
-done:
+nearest:                        # XY = 00: offset 1 to 32
+    call nibble
+    movb %dl, %ah
+    shrb $1, %ah                # CF = Z
+    adcb %al, %al
+    notb %al
+    movb $0xFF, %ah
+    jmp new_offset
+
+far:
+    addb %bl, %bl               # SF = Y
+    js last_or_word
+    call nibble                 # XY = 10: offset 513 to 8704
+    movb %dl, %ah
+    shrb $1, %ah                # CF = Z
+    adcb %al, %al
+    notb %al
+    subb $2, %al
+    movb %al, %ah
+    lodsb
+    jmp new_offset
+
+last_or_word:
+    testb $1, %dl
+    jnz length                  # Z = 1: the last offset
+    lodsw                       # minus the offset; 0 ends the stream
+    testw %ax, %ax
+    jnz new_offset
+    ret
+
+longer:
+    call ext
+    addw $8, %cx
+    jmp copy
+
+ext:                            # CX = a nibble < 15, or 15 + a byte < 255, or a word (CX = 0)
+    call nibble
+    cbw
+    xchgw %ax, %cx
+    cmpb $15, %cl
+    jb 1f
+    lodsb
+    addw %ax, %cx
+    cmpb $255, %al
+    jne 1f
+    lodsw
+    xchgw %ax, %cx
+1:  ret
+
+nibble:                         # AL = the nibble left over, or the low one of the next byte
+    movb %dh, %al
+    testb %al, %al
+    jz 2f
+    movb $4, %cl
+    shrb %cl, %al
+    movb $0, %dh
+    ret
+2:  lodsb
+    movb %al, %dh
+    orb $0x0F, %dh              # not 0 while its high nibble is left over
+    andb $0x0F, %al
     ret

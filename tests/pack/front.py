@@ -25,11 +25,15 @@ def stub_word(packed: bytes, name: str) -> int:
 
 def unpack(machine, packed: bytes) -> str:
     """Runs the stub of PACKED on MACHINE to the image's entry, or to an end on the way; every
-    byte of the moved stream must be read before anything writes over it."""
+    byte of the moved stream must be read before anything writes over it. Notes how many steps
+    the decoder took (machine.decoder_steps)."""
     machine.step()  # leave 100h, where the image starts once unpacked
     decoder, stream = stub_word(packed, "stub_decoder"), stub_word(packed, "stub_stream")
     ended = machine.run(until=decoder)
     if ended != "reached":
         return ended
     machine.watch(stream, decoder)
-    return machine.run(until=0x100)
+    entered = machine.steps
+    ended = machine.run(until=0x100)
+    machine.decoder_steps = machine.steps - entered
+    return ended

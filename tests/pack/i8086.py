@@ -470,6 +470,18 @@ class Machine:
                 self._set(bit, op & 1)
                 if op == 0xFB:
                     self.shadow = True                    # none before the next instruction
+        elif op in (0xF6, 0xF7):                          # test, not, neg r/m, imm
+            wide = op & 1
+            kind, operand = self._modrm()
+            value = self._get(operand, wide)
+            if kind == 0:
+                self.alu(4, value, self._fetch_word() if wide else self._fetch(), wide)
+            elif kind == 2:
+                self._put(operand, wide, ~value)
+            elif kind == 3:
+                self._put(operand, wide, self.alu(5, 0, value, wide))
+            else:
+                raise Lacking
         elif op in (0xFE, 0xFF):
             wide = op & 1
             kind, operand = self._modrm()

@@ -142,10 +142,11 @@ TEST(Layout, WordsMoveStreamAndDecoderUpAndEnterTheDecoder) {
     EXPECT_EQ(w.grow_to, p.need);
     EXPECT_EQ(w.tight_check, p.tight);
     EXPECT_EQ(w.stack_top, p.need * 16);
-    // One copy, last byte first: from just behind the head as loaded to the stream's place.
-    EXPECT_EQ(w.move_count, 1000u + decoder_size);
-    EXPECT_EQ(w.move_source_last + 1 - w.move_count, origin + head_size);
-    EXPECT_EQ(w.move_target_last + 1 - w.move_count, p.stream_at);
+    // One copy of whole words, last word first: from just behind the head as loaded to the
+    // stream's place.
+    EXPECT_EQ(w.move_count, (1000u + decoder_size) / 2);
+    EXPECT_EQ(w.move_source_last + 2 - 2 * w.move_count, origin + head_size);
+    EXPECT_EQ(w.move_target_last + 2 - 2 * w.move_count, p.stream_at);
     EXPECT_EQ(w.stream, p.stream_at);
     EXPECT_EQ(w.decoder, p.stream_at + 1000);
 }

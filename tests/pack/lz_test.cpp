@@ -17,15 +17,23 @@ TEST(Pack, RoundTripsThroughTheDefinition) {
 }
 
 TEST(Pack, PacksWhatRepeats) {
-    EXPECT_LE(lz::pack(lz::Bytes(5000, 0)).size(), 8u);
-    EXPECT_LE(lz::pack(samples::named("match_at_the_largest_offset")).size(), lz::max_offset + 100 + 20);
+    EXPECT_LE(lz::pack(lz::Bytes(5000, 0)).size(), 10u);
+    // Seven copies of 30 bytes cost a few bytes each, with the literals around them, instead of 210.
+    EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset")).size(), 20000u - 210 + 7 * 8);
     // Bytes that never repeat cost one literal run: a few bytes over their count.
     EXPECT_LE(lz::pack(samples::named("no_repeats")).size(), 3000u + 8);
 }
 
 TEST(Pack, RefusesStreamsNotOfTheForm) {
-    EXPECT_THROW(lz::unpack({}), std::runtime_error);                 // ends before its end marker
-    EXPECT_THROW(lz::unpack({0x40, 0x00}), std::runtime_error);       // a match before any byte
+    const std::pair<const char*, lz::Bytes> cases[] = {
+        {"nothing", {}},
+        {"no end", {0x40, 0x41}},                                // a literal, no nibble for its offset
+        {"a match at the last offset before any", {0x31}},
+        {"a match before the start", {0x52, 0x41, 0xFF}},        // one literal, offset 257
+        {"ext past the end", {0xC0}},                            // 3 + ext literals, no nibble
+        {"literals past the end", {0xC0, 0x05, 0x41}},           // 8 literals, one there
+    };
+    for (const auto& [name, stream] : cases) EXPECT_THROW(lz::unpack(stream), std::runtime_error) << name;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // pack_samples STUB STUB_MAP DIR: for each sample image, DIR/NAME.img (the image), DIR/NAME.com
 // (packed behind the stub as layout::build packs QUORBEL.COM) and, where the stream lies at its gap
 // above the head, DIR/NAME.low.com with the stream one byte lower than its gap allows; and
-// DIR/samples.txt, a line for each: the name and the paragraphs the image needs.
+// DIR/samples.txt, a line for each: the name, the paragraphs the image needs and how many
+// instructions the stub's decoder runs for it.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
             if (gap > stub.head.size())
                 write(stem + ".low.com",
                       layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap - 1, image)));
-            list << sample.name << ' ' << image.paragraphs << '\n';
+            list << sample.name << ' ' << image.paragraphs << ' ' << lz::decoder_instructions(stream) << '\n';
         }
         if (!list.flush()) throw std::runtime_error("cannot write " + dir + "/samples.txt");
         return 0;

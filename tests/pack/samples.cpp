@@ -22,8 +22,13 @@ lz::Bytes text(const std::string& s) { return lz::Bytes(s.begin(), s.end()); }
 }  // namespace
 
 std::vector<Sample> all() {
-    lz::Bytes far = noise(lz::max_offset + 400, 7);
-    std::copy(far.begin(), far.begin() + 300, far.begin() + lz::max_offset);  // at the largest offset
+    // Copies at the largest and the least offset of each of the format's offset kinds.
+    lz::Bytes edges = noise(20000, 7);
+    unsigned at = 16100;
+    for (unsigned offset : {32u, 33u, 512u, 513u, 8704u, 8705u, 16000u}) {
+        std::copy(edges.begin() + at - offset, edges.begin() + at - offset + 30, edges.begin() + at);
+        at += 50;
+    }
     lz::Bytes zeros_inside = noise(2000, 3);
     zeros_inside.insert(zeros_inside.begin() + 1000, 700, 0);  // a run of zero fill inside
     lz::Bytes pattern;
@@ -34,7 +39,7 @@ std::vector<Sample> all() {
         {"no_repeats", noise(3000, 1)},
         {"one_long_run", lz::Bytes(5000, 0)},
         {"zeros_inside", zeros_inside},
-        {"match_at_the_largest_offset", far},
+        {"matches_at_each_kind_of_offset", edges},
         {"text", text(std::string("Out of memory\r\nOut of memory\r\nOut of memor\0y", 44))},
         // The output runs far ahead of the reads, then every byte costs one: the largest gap.
         {"a_run_then_noise", join(lz::Bytes(6000, 0x20), noise(3000, 5))},

@@ -59,6 +59,13 @@ class StubTest(unittest.TestCase):
                 self.assertGreaterEqual(machine.r["sp"], 0x100 + len(self.image) + 64,
                                         "the stack the image starts on lies on its own bytes")
 
+    def test_unpacks_within_its_time(self):
+        # From the first instruction to the image's entry. Measured on FreeDOS in QEMU at 8 ns an
+        # instruction (tests/pack/unpacking_time.py), the stamps around it add some 1,100 more:
+        # 36,000 here keep it within 0.3 ms there.
+        machine = self.start(0x1000)
+        self.assertLessEqual(machine.steps, 36000)
+
     def test_refuses(self):
         # (block, the most it may grow to, DOS version, how it ends, printed, calls)
         cases = {
@@ -89,7 +96,7 @@ class SamplesTest(unittest.TestCase):
         cls.dir = pathlib.Path(cls.folder.name)
         subprocess.run([str(BUILD / "tests" / "pack" / "pack_samples"), str(BUILD / "QUORBEL.stub"),
                         str(BUILD / "QUORBEL.stub.map"), str(cls.dir)], check=True)
-        cls.samples = [(name, int(need)) for name, need in
+        cls.samples = [(name, int(need), int(instructions)) for name, need, instructions in
                        (line.split() for line in (cls.dir / "samples.txt").read_text().splitlines())]
 
     @classmethod
@@ -97,7 +104,7 @@ class SamplesTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def test_each_unpacks_in_place_inside_its_block(self):
-        for name, need in self.samples:
+        for name, need, instructions in self.samples:
             image = (self.dir / f"{name}.img").read_bytes()
             packed = (self.dir / f"{name}.com").read_bytes()
             # A whole segment, and a block grown from one just past the file's frames, with
@@ -112,9 +119,11 @@ class SamplesTest(unittest.TestCase):
                     self.assertEqual(machine.outside, [], "bytes touched outside the block")
                     self.assertEqual(machine.overrun, [], "stream bytes written over before read")
                     self.assertGreaterEqual(machine.block, need)
+                    self.assertEqual(machine.decoder_steps, instructions,
+                                     "the decoder's instructions against the packer's count")
 
     def test_a_stream_below_its_gap_is_overrun(self):
-        lowered = [name for name, _ in self.samples if (self.dir / f"{name}.low.com").exists()]
+        lowered = [name for name, *_ in self.samples if (self.dir / f"{name}.low.com").exists()]
         self.assertIn("a_run_then_noise", lowered)
         for name in lowered:
             with self.subTest(name):
