@@ -9,11 +9,11 @@ namespace {
 
 // The instructions stub.S's decoder runs on each of its paths.
 namespace run {
-constexpr unsigned token = 4;                        // lodsb, two copies, the first shift
+constexpr unsigned token = 3;                        // lodsb, a copy, the first shift
 constexpr unsigned literals[3] = {2, 3, 4};          // none, one (movsb), two (movsw)
-constexpr unsigned many_literals = 4;                // + the ext and a repeated movsb
-constexpr unsigned nearest = 11, by_byte = 8, far = 13, last = 6, by_word = 10;  // + nibbles
-constexpr unsigned end = 10;
+constexpr unsigned many_literals = 6;                // + the ext and a repeated movsb
+constexpr unsigned nearest = 11, by_byte = 8, far = 13, last = 6;  // + nibbles
+constexpr unsigned end = 7;
 constexpr unsigned length = 4, copy = 4;             // + the length
 constexpr unsigned longer = 2;                       // + the ext
 constexpr unsigned call = 1;                         // of the ext or the nibble
@@ -21,7 +21,7 @@ constexpr unsigned ext[3] = {5, 9, 11};              // a nibble; 15 and a byte;
 constexpr unsigned nibble_left_over = 7, nibble_fetched = 8;
 }  // namespace run
 
-enum Source : uint8_t { nearest, by_byte, far, by_word, last };
+enum Source : uint8_t { nearest, by_byte, far, last };
 
 constexpr unsigned ext_limits[2] = {15, 15 + 255};
 
@@ -30,7 +30,7 @@ unsigned ext_kind(unsigned value) { return value < ext_limits[0] ? 0 : value < e
 // Bits of a value given as ext: a nibble, and a byte, and a word.
 unsigned ext_bits(unsigned value) { return (const unsigned[]){4, 12, 28}[ext_kind(value)]; }
 
-Source source_for(unsigned offset) { return offset <= 32 ? nearest : offset <= 512 ? by_byte : offset <= 8704 ? far : by_word; }
+Source source_for(unsigned offset) { return offset <= 32 ? nearest : offset <= 512 ? by_byte : far; }
 
 // What each part of a stream costs the packer: its bits, and an estimate of the decoder's
 // instructions for it (a nibble costs the mean of its two paths).
@@ -56,7 +56,6 @@ Cost source_cost(Source source) {
     case nearest: return {4, run::nearest + nibble_instructions};
     case by_byte: return {8, run::by_byte};
     case far: return {12, run::far + nibble_instructions};
-    case by_word: return {16, run::by_word};
     case last: return {0, run::last};
     }
     return {};
@@ -140,18 +139,12 @@ public:
                 instructions_ += run::far;
                 break;
             case 3:
-                if (z) {
-                    if (!any_offset) throw std::runtime_error("a match at the last offset before any");
-                    instructions_ += run::last;
-                    break;
-                }
-                minus_offset = byte();
-                minus_offset |= byte() << 8;
-                if (minus_offset == 0) {
+                if (!z) {
                     instructions_ += run::end;
                     return std::move(out_);
                 }
-                instructions_ += run::by_word;
+                if (!any_offset) throw std::runtime_error("a match at the last offset before any");
+                instructions_ += run::last;
                 break;
             }
             any_offset = true;
@@ -266,8 +259,8 @@ private:
     double per_byte() const { return cost(Cost{8, 1}); }
 
     // A state whose offset differs from the cheapest's pays off only through a match at the last
-    // offset, which saves at most what a 16-bit offset costs over it.
-    double worth() const { return cost(source_cost(by_word)) - cost(source_cost(last)) + 1; }
+    // offset, which saves at most what the dearest offset costs over it.
+    double worth() const { return cost(source_cost(far)) - cost(source_cost(last)) + 1; }
 
     // The cheapest first; of two alike, the nearer offset.
     static bool cheaper(const State& a, const State& b) {
@@ -389,7 +382,7 @@ private:
         // The cheapest end: the last literals, then the end token.
         const State* s = &*std::min_element(after_literals_[n_].begin(), after_literals_[n_].end(),
                                             [](const State& a, const State& b) { return a.cost < b.cost; });
-        sequences.push_back({s->from, unsigned(n_ - s->from), 0, 0, by_word});
+        sequences.push_back({s->from, unsigned(n_ - s->from), 0, 0, last});
         const State* m = &find(after_match_[s->from], s->from_offset);
         size_t at = s->from;
         while (at > 0) {
@@ -402,42 +395,32 @@ private:
 
         Writer out;
         for (const Sequence& q : sequences) {
-            unsigned offset = q.offset, z = 0, byte = 0, nibble = 0;
-            switch (q.source) {
-            case nearest:
-                nibble = (offset - 1) / 2;
-                z = (offset - 1) % 2;
-                break;
-            case by_byte:
-                z = offset <= 256;
-                byte = (2 - z) * 256 - offset;
-                break;
-            case far: {
-                unsigned h = (offset - 1) / 256 - 2;
-                nibble = h / 2;
+            unsigned o = q.offset, kind = 3, z = 0;
+            int nibble = -1, byte = -1;
+            if (q.length == 0) {  // the end
+            } else if (q.source == nearest) {
+                kind = 0;
+                nibble = int(o - 1) / 2;
+                z = (o - 1) % 2;
+            } else if (q.source == by_byte) {
+                kind = 1;
+                z = o <= 256;
+                byte = int((2 - z) * 256 - o);
+            } else if (q.source == far) {
+                kind = 2;
+                unsigned h = (o - 1) / 256 - 2;
+                nibble = int(h / 2);
                 z = h % 2;
-                byte = (h + 3) * 256 - offset;
-                break;
-            }
-            case by_word:
-                byte = (0x10000 - offset) & 0xFFFF;  // 0 for the end
-                break;
-            case last:
+                byte = int((h + 3) * 256 - o);
+            } else {
                 z = 1;
-                break;
             }
             unsigned length_field = q.length == 0 ? 1 : q.length <= 8 ? q.length - 1 : 0;
-            unsigned count_field = std::min(q.count, 3u);
-            out.byte(uint8_t(count_field << 6 | unsigned(q.source == last ? 3 : q.source) << 4 | length_field << 1 | z));
+            out.byte(uint8_t(std::min(q.count, 3u) << 6 | kind << 4 | length_field << 1 | z));
             if (q.count >= 3) out.ext(q.count - 3);
             for (unsigned k = 0; k < q.count; ++k) out.byte(data_[q.at + k]);
-            switch (q.source) {
-            case nearest: out.nibble(nibble); break;
-            case by_byte: out.byte(uint8_t(byte)); break;
-            case far: out.nibble(nibble); out.byte(uint8_t(byte)); break;
-            case by_word: out.word(byte); break;
-            case last: break;
-            }
+            if (nibble >= 0) out.nibble(unsigned(nibble));
+            if (byte >= 0) out.byte(uint8_t(byte));
             if (q.length > 8) out.ext(q.length - 9);
         }
         return out.take();

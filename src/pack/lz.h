@@ -16,8 +16,8 @@
 //   XY = 00  offset 1 to 32:     a nibble n;            offset = 2n + Z + 1
 //   XY = 01  offset 1 to 512:    a byte s;              offset = (2 - Z) * 256 - s
 //   XY = 10  offset 513 to 8704: a nibble n, a byte s;  offset = (2n + Z + 3) * 256 - s
-//   XY = 11, Z = 0: a 16-bit word w; offset = 65,536 - w; w = 0 ends the stream after the literals
 //   XY = 11, Z = 1: the offset of the last match
+//   XY = 11, Z = 0: the end of the stream, after the token's literals
 //
 // A match copies its bytes one by one from offset bytes back, so it may overlap its output.
 // Nothing else: no header, no count.
@@ -31,12 +31,12 @@ namespace lz {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned max_offset = 65535;
+constexpr unsigned max_offset = 8704;
 
 // What an instruction of the stub's decoder weighs against a bit of the stream when the packer
 // chooses between two ways of writing the same bytes: 0 packs to the fewest bits, more trades bits
 // for fewer instructions.
-constexpr double instruction_weight = 0.16;
+constexpr double instruction_weight = 0.13;
 
 // A stream of this form for DATA, the cheapest for the weight given (an optimal parse over the
 // last offset too); the same bytes every time.

@@ -79,22 +79,21 @@ out_of_memory_text:
 
     # The decoder: position-independent, run where it was moved. SI = stream, DI = output,
     # BP = minus the last offset, DH = a byte whose high nibble is left over (0: none), CH = 0.
-    # For each token: BL is shifted left to read LL, X and Y in turn; DL keeps it whole.
+    # For each token: AL is shifted left to read LL, X and Y in turn; DL keeps it whole.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
 token:
     lodsb
-    movb %al, %bl
     movb %al, %dl
-    addb %bl, %bl               # CF = LL's high bit, SF = its low bit
+    addb %al, %al               # CF = LL's high bit, SF = its low bit
     jc two_or_more
     jns match
     movsb                       # one literal
 match:
-    addb %bl, %bl               # SF = X
+    addb %al, %al               # SF = X
     js far
-    addb %bl, %bl               # SF = Y
+    addb %al, %al               # SF = Y
     jns nearest
     movb %dl, %ah               # XY = 01: offset 1 to 512, AH = FEh + Z
     orb $0xFE, %ah
@@ -119,9 +118,11 @@ two_or_more:
     movsw                       # two literals
     jmp match
 many:
+    pushw %ax
     call ext
     addw $3, %cx
     rep movsb
+    popw %ax
     jmp match
 
 nearest:                        # XY = 00: offset 1 to 32
@@ -134,8 +135,8 @@ nearest:                        # XY = 00: offset 1 to 32
     jmp new_offset
 
 far:
-    addb %bl, %bl               # SF = Y
-    js last_or_word
+    addb %al, %al               # SF = Y
+    js last_or_end
     call nibble                 # XY = 10: offset 513 to 8704
     movb %dl, %ah
     shrb $1, %ah                # CF = Z
@@ -146,13 +147,10 @@ far:
     lodsb
     jmp new_offset
 
-last_or_word:
+last_or_end:
     testb $1, %dl
     jnz length                  # Z = 1: the last offset
-    lodsw                       # minus the offset; 0 ends the stream
-    testw %ax, %ax
-    jnz new_offset
-    ret
+    ret                         # Z = 0: the end
 
 longer:
     call ext

@@ -18,8 +18,9 @@ TEST(Pack, RoundTripsThroughTheDefinition) {
 
 TEST(Pack, PacksWhatRepeats) {
     EXPECT_LE(lz::pack(lz::Bytes(5000, 0)).size(), 10u);
-    // Seven copies of 30 bytes cost a few bytes each, with the literals around them, instead of 210.
-    EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset")).size(), 20000u - 210 + 7 * 8);
+    // Six copies of 30 bytes within reach cost at most 12 bytes each, with the splitting of the
+    // literals around them, instead of 30.
+    EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset")).size(), 20000u - 6 * (30 - 12));
     // Bytes that never repeat cost one literal run: a few bytes over their count.
     EXPECT_LE(lz::pack(samples::named("no_repeats")).size(), 3000u + 8);
 }

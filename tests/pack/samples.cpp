@@ -22,7 +22,8 @@ lz::Bytes text(const std::string& s) { return lz::Bytes(s.begin(), s.end()); }
 }  // namespace
 
 std::vector<Sample> all() {
-    // Copies at the largest and the least offset of each of the format's offset kinds.
+    // Copies at the largest and the least offset of each of the format's offset kinds, and one
+    // beyond the largest of all.
     lz::Bytes edges = noise(20000, 7);
     unsigned at = 16100;
     for (unsigned offset : {32u, 33u, 512u, 513u, 8704u, 8705u, 16000u}) {

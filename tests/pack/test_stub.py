@@ -61,10 +61,10 @@ class StubTest(unittest.TestCase):
 
     def test_unpacks_within_its_time(self):
         # From the first instruction to the image's entry. Measured on FreeDOS in QEMU at 8 ns an
-        # instruction (tests/pack/unpacking_time.py), the stamps around it add some 1,100 more:
-        # 36,000 here keep it within 0.3 ms there.
+        # instruction (tests/pack/unpacking_time.py), the stamps around it add some 1,100 to
+        # 1,250 more: 36,250 here keep it within 0.3 ms there.
         machine = self.start(0x1000)
-        self.assertLessEqual(machine.steps, 36000)
+        self.assertLessEqual(machine.steps, 36250)
 
     def test_refuses(self):
         # (block, the most it may grow to, DOS version, how it ends, printed, calls)
