@@ -136,19 +136,24 @@ TEST(Layout, RefusesWhatOneSegmentCannotHold) {
 TEST(Layout, WordsMoveStreamAndDecoderUpAndEnterTheDecoder) {
     layout::Stub stub = FakeStub().parse();
     layout::Image image{lz::Bytes(1200, 0), 0x70};
-    layout::Placement p = layout::place(stub, 1000, 300, image);
-    layout::Words w = layout::words(p);
-    EXPECT_EQ(w.need_check, p.need);
-    EXPECT_EQ(w.grow_to, p.need);
-    EXPECT_EQ(w.tight_check, p.tight);
-    EXPECT_EQ(w.stack_top, p.need * 16);
-    // One copy of whole words, last word first: from just behind the head as loaded to the
-    // stream's place.
-    EXPECT_EQ(w.move_count, (1000u + decoder_size) / 2);
-    EXPECT_EQ(w.move_source_last + 2 - 2 * w.move_count, origin + head_size);
-    EXPECT_EQ(w.move_target_last + 2 - 2 * w.move_count, p.stream_at);
-    EXPECT_EQ(w.stream, p.stream_at);
-    EXPECT_EQ(w.decoder, p.stream_at + 1000);
+    // (stream bytes, the words moved: stream and decoder, an odd count rounded up)
+    for (auto [stream, words] : {std::pair{1000u, 506u}, std::pair{999u, 506u}}) {
+        layout::Placement p = layout::place(stub, stream, 300, image);
+        layout::Words w = layout::words(p);
+        EXPECT_EQ(w.need_check, p.need);
+        EXPECT_EQ(w.grow_to, p.need);
+        EXPECT_EQ(w.tight_check, p.tight);
+        EXPECT_EQ(w.stack_top, p.need * 16);
+        // One copy of whole words, last word first: from just behind the head as loaded to the
+        // stream's place; the word the stack top lies above is the last moved.
+        EXPECT_EQ(w.move_count, words) << stream;
+        EXPECT_EQ(w.move_source_last + 2 - 2 * w.move_count, origin + head_size);
+        EXPECT_EQ(w.move_target_last + 2 - 2 * w.move_count, p.stream_at);
+        EXPECT_GE(p.need * 16, w.move_target_last + 2 + layout::stack_room);
+        EXPECT_GE(p.file, head_size + 2 * words) << "a word moved from beyond the file";
+        EXPECT_EQ(w.stream, p.stream_at);
+        EXPECT_EQ(w.decoder, p.stream_at + stream);
+    }
 }
 
 TEST(Layout, BuildsHeadStreamDecoderAndFillsEachWord) {
