@@ -30,17 +30,17 @@ DISKS = {
     # each open's critical error leaves no file-table entry behind.
     "not_ready_at_the_listing_open_five_times": dict(status=NOT_READY, when=1,
                                                      tail="C:\\SCR OUT.ANS", runs=5,
-                                                     report=b"Disk not ready"),
+                                                     report=b"Disk not ready", needs="listing"),
 }
 
 
-@table("real_kernel.disk", DISKS, real_only=True)
+@table("real_kernel.disk", DISKS, needs="disk_errors")
 def check_disk(status, when, tail, runs, report):
     run = f"DISKFAIL 80 {status} {when} D:\\Q.COM {tail}".rstrip() + ">>D:\\OUT.TXT"
     batch = [LOAD]
     for n in range(runs):
         batch += [run, globals()["status"](f"RUN{n}")]
-    batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir /b C:\\>C:\\LIST.TXT"]
+    batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir C:\\>C:\\LIST.TXT"]
     result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT}))
     for n in range(runs):
         checks.status(result, f"RUN{n}", 255)
@@ -49,8 +49,8 @@ def check_disk(status, when, tail, runs, report):
     checks.equal(result.files.get("OUT.ANS"), None, "OUT.ANS")
     if not tail:  # the kernel wrote nothing of the refused deletion, and still lists the file
         checks.equal(result.files.get("RANDOM"), KEPT, "RANDOM on the disk")
-        checks.true(b"RANDOM\r\n" in result.files.get("LIST.TXT", b""),
-                    f"DIR does not list RANDOM: {result.files.get('LIST.TXT')!r}")
+        listed = result.files.get("LIST.TXT", b"")
+        checks.true(re.search(rb"^RANDOM ", listed, re.M), f"DIR does not list RANDOM: {listed!r}")
 
 
 READ_ONLY = {
@@ -63,7 +63,7 @@ READ_ONLY = {
 }
 
 
-@table("real_kernel.read_only", READ_ONLY, real_only=True)
+@table("real_kernel.read_only", READ_ONLY, needs="read_only")
 def check_read_only(tail, exit_status, report):
     command = f"QUORBEL {tail}".rstrip() + ">OUT.TXT"
     result = rig.run(rig.Scenario(

@@ -1,147 +1,96 @@
 """Runs one scenario on a real DOS kernel in QEMU: the kernel boots from a floppy, its command
 interpreter and tools lie on D:, the scenario's files on a fresh C:, and the batch file runs as in
 DOSBox. Afterwards C: is read back with mtools, attributes too, and the kernel's own state, taken
-before and after the batch file, must be sound."""
+before and after the batch file, must be sound. What differs between the systems (files, boot,
+configuration, shell) comes from their records in systems.py."""
 
 import dataclasses
+import ntpath
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import tempfile
 import time
-from dataclasses import dataclass
 from pathlib import Path
 
-import dosbox_rig
+import disks
 import fat16_folder
+from disks import DISK_MB, PARTITION, PARTITION_START, SECTOR, tool  # noqa: F401  (bench.py: DISK_MB)
 from kernel_state import KernelState
+from scenario import crlf, fill_drive, gather, kept_folder, programs
+from systems import SYSTEMS
 
 ROOT = Path(__file__).resolve().parents[2]
-SECTOR = 512
-HEADS, SECTORS_PER_TRACK = 16, 63
-PARTITION_START = 63                    # sectors: one track before the partition
-PARTITION = f"@@{PARTITION_START * SECTOR}"
-DISK_MB = 16
 POWER_OFF = 0x51                        # what D:\RIG\OFF hands the exit port at the end of a run
 STATE_BEFORE, STATE_AFTER = "KBEFORE.KS", "KAFTER.KS"
+SKIPPED = 77                            # e2e.py's status for a case with no kernels to run on
+GET_KERNELS = "scripts/setup kernels"   # the command that fetches them
 
 
-@dataclass(frozen=True)
-class System:
-    folder: str        # in the kernels folder
-    shell: str         # the folder on D: that holds the interpreter and the tools
-    config_name: str
-    config: str        # {shell}: the folder on D:
-    boot_seconds: float
+def real_systems() -> list:
+    return [s for s in SYSTEMS.values() if s.runner.name == "QEMU"]
 
 
-SYSTEMS = {
-    "freedos": System(
-        folder="freedos-1.3", shell="FREEDOS", config_name="FDCONFIG.SYS",
-        config="SHELL=D:\\{shell}\\COMMAND.COM D:\\{shell} /E:2048 /P=D:\\RIG\\AUTOEXEC.BAT",
-        boot_seconds=1),
-    # SWITCHES=/F: no two-second wait for F5 or F8 at boot.
-    "edrdos": System(
-        folder="edrdos-20250427", shell="SVARDOS", config_name="CONFIG.SYS",
-        config="SWITCHES=/F\r\nSHELL=D:\\{shell}\\COMMAND.COM /E:2048 /P /D /K D:\\RIG\\AUTOEXEC.BAT",
-        boot_seconds=1),
-}
+def needed_files(system) -> list:
+    """The files of the kernels folder that SYSTEM needs: its kernel's, its interpreter, its tools
+    (a folder's every file is named by the folder)."""
+    kernel, interpreter = system.kernel, system.interpreter
+    files = [f"{kernel.folder}/{name}" for name in kernel.files]
+    files.append(f"{interpreter.folder}/COMMAND.COM")
+    files += [f"{folder}/{pattern.removesuffix('/*')}" for folder, pattern in kernel.tools]
+    return files
 
-FILES_NEEDED = ("KERNEL.SYS", "COMMAND.COM", "BOOT12.BIN")
+
+def kernels_folder_named() -> Path:
+    """The folder of the kernels: QUORBEL_DOS_KERNELS, else ../shared/dos-kernels beside the
+    project."""
+    named = os.environ.get("QUORBEL_DOS_KERNELS")
+    return Path(named) if named else ROOT.parent / "shared" / "dos-kernels"
+
+
+def missing_kernels() -> str:
+    """Why the real systems cannot run, in one line; "" when every file they need is there."""
+    folder = kernels_folder_named()
+    missing = sorted({f for s in real_systems() for f in needed_files(s)
+                      if not (folder / f).exists()})
+    if not missing:
+        return ""
+    return (f"no real DOS kernels in {folder} ({len(missing)} files missing, {missing[0]} the "
+            f"first): {GET_KERNELS} gets them, or name their folder in QUORBEL_DOS_KERNELS")
 
 
 def kernels_folder():
-    """The folder of the kernels: QUORBEL_DOS_KERNELS, else ../shared/dos-kernels beside the
-    project; None when neither holds them."""
-    named = os.environ.get("QUORBEL_DOS_KERNELS")
-    folder = Path(named) if named else ROOT.parent / "shared" / "dos-kernels"
-    if all((folder / system.folder / f).is_file() for system in SYSTEMS.values()
-           for f in FILES_NEEDED):
-        return folder
-    return None
+    """The folder of the kernels, or None when it does not hold them all."""
+    return None if missing_kernels() else kernels_folder_named()
 
 
-def tool(name: str) -> str:
-    found = shutil.which(name) or shutil.which(name, path="/usr/sbin:/sbin")
-    if not found:
-        package = {"qemu-system-i386": "qemu-system-x86", "mkfs.fat": "dosfstools"}.get(name, "mtools")
-        raise AssertionError(f"{name} not found: install it (Debian: {package}; scripts/setup "
-                             "test installs it)")
-    return found
+def shell_line(system) -> str:
+    interpreter = system.interpreter
+    path = interpreter.path
+    line = interpreter.shell_line.format(path=path, folder=ntpath.dirname(path),
+                                         autoexec=interpreter.autoexec)
+    limit = system.kernel.shell_tail_limit
+    if limit is not None and len(line) - len(path) > limit:
+        raise AssertionError(f"{system.name}: the SHELL= arguments {line[len(path):]!r} are longer "
+                             f"than the {limit} bytes {system.kernel.name} keeps")
+    return line
 
 
-def crlf(lines) -> bytes:
-    return dosbox_rig.crlf(lines)
+def configuration(system, version) -> bytes:
+    kernel = system.kernel
+    lines = list(kernel.config)
+    if version:
+        lines.append(kernel.version_line.format(*version))
+    return crlf([*lines, f"SHELL={shell_line(system)}"])
 
 
-def make_floppy(path: Path, work: Path, kernel_dir: Path, system: System) -> None:
-    """A 1.44 MB FAT12 floppy with the kernel's boot code over its own boot sector's code, the
-    kernel and its configuration (made in WORK first)."""
-    subprocess.run([tool("mkfs.fat"), "-C", str(path), "1440"], check=True, capture_output=True)
-    boot = (kernel_dir / "BOOT12.BIN").read_bytes()
-    image = bytearray(path.read_bytes())
-    image[0:3] = boot[0:3]
-    image[62:512] = boot[62:512]
-    path.write_bytes(image)
-    kernel = bytearray((kernel_dir / "KERNEL.SYS").read_bytes())
-    if kernel[2:8] == b"CONFIG":   # FreeDOS: no drive table shown, no wait for F5 or F8
-        kernel[0x0B] = 0
-        kernel[0x0C] = 0
-    (work / "KERNEL.SYS").write_bytes(kernel)
-    (work / system.config_name).write_bytes(crlf([system.config.format(shell=system.shell)]))
-    mcopy(path, "", [work / "KERNEL.SYS", work / system.config_name], "::")
-
-
-def make_hard_disk(path: Path, megabytes: int = DISK_MB, cluster_sectors: int = None) -> None:
-    """A sparse disk of that size with one FAT16 partition from sector 63 (16 heads, 63 sectors),
-    with clusters of mkfs.fat's choice or of CLUSTER_SECTORS."""
-    cylinders = megabytes * 2048 // (HEADS * SECTORS_PER_TRACK)
-    sectors = cylinders * HEADS * SECTORS_PER_TRACK
-    with open(path, "wb") as disk:
-        disk.truncate(sectors * SECTOR)
-    size = sectors - PARTITION_START
-    clusters = ["-s", str(cluster_sectors)] if cluster_sectors else []
-    subprocess.run([tool("mkfs.fat"), "--offset", str(PARTITION_START), "-h", str(PARTITION_START),
-                    *clusters, "-D", "0x80", "-F", "16", str(path), str(size // 2)],
-                   check=True, capture_output=True)
-
-    def chs(lba):
-        c, h, s = lba // (HEADS * SECTORS_PER_TRACK), lba // SECTORS_PER_TRACK % HEADS, lba % SECTORS_PER_TRACK + 1
-        return bytes([h, (c >> 2 & 0xC0) | s, c & 0xFF])
-    entry = (b"\x80" + chs(PARTITION_START) + b"\x06" + chs(sectors - 1)
-             + struct.pack("<II", PARTITION_START, size))
-    with open(path, "r+b") as disk:
-        disk.seek(446)
-        disk.write(entry)
-        disk.seek(510)
-        disk.write(b"\x55\xaa")
-
-
-def mcopy(image: Path, suffix: str, sources, target: str) -> None:
-    subprocess.run([tool("mcopy"), "-o", "-s", "-i", f"{image}{suffix}", *map(str, sources), target],
-                   check=True, capture_output=True, env=dict(os.environ, MTOOLS_NO_VFAT="1"))
-
-
-def fill_system_disk(path: Path, work: Path, kernel_dir: Path, system: System) -> None:
-    """D: the interpreter and the tools in one folder, and the rig's own programs."""
-    make_hard_disk(path)
-    shell = work / system.shell
-    rig = work / "RIG"
-    shell.mkdir()
-    rig.mkdir()
-    shutil.copy(kernel_dir / "COMMAND.COM", shell)
-    for tool_file in sorted((kernel_dir / "BIN").glob("*")):
-        shutil.copy(tool_file, shell)
-    for program in dosbox_rig.programs():
-        if program.stem in ("OFF", "KSTATE"):
-            shutil.copy(program, rig / program.name)
-    interpreter = f"D:\\{system.shell}\\COMMAND.COM"
-    (rig / "AUTOEXEC.BAT").write_bytes(crlf([
+def autoexec(system) -> bytes:
+    """The rig's own batch file: C:\\RUN.BAT between two KSTATE runs, then OFF."""
+    return crlf([
         "@echo off",
-        f"set PATH=D:\\{system.shell}",
-        f"set PROBECMD={interpreter}",
+        f"set PATH={ntpath.dirname(system.interpreter.path)}",
+        f"set PROBECMD={system.interpreter.path}",
         "C:",
         "cd \\",
         f"D:\\RIG\\KSTATE C:\\{STATE_BEFORE}",
@@ -150,86 +99,56 @@ def fill_system_disk(path: Path, work: Path, kernel_dir: Path, system: System) -
         "cd \\",
         f"D:\\RIG\\KSTATE C:\\{STATE_AFTER}",
         f"D:\\RIG\\OFF {POWER_OFF}",
-    ]))
-    mcopy(path, PARTITION, [shell, rig], "::")
+    ])
 
 
-def fill_case_disk(path: Path, work: Path, scenario) -> None:
-    """C: the scenario's files, laid out by the DOSBox rig in a folder first, then copied on; the
+def fill_boot_disks(work: Path, folder: Path, system, version) -> None:
+    """A: the kernel and its configuration; D: the interpreter and the tools in one folder, and
+    the rig's own programs. The rig's batch file lies where the interpreter looks for it."""
+    kernel, interpreter = system.kernel, system.interpreter
+    on_a, on_d = work / "a", work / "d"
+    on_a.mkdir()
+    on_d.mkdir()
+    (on_a / kernel.config_name).write_bytes(configuration(system, version))
+    batch_drive, _, batch_path = interpreter.autoexec.partition(":\\")
+    batch = (on_a if batch_drive == "A" else on_d) / batch_path.replace("\\", "/")
+    batch.parent.mkdir(parents=True, exist_ok=True)
+    batch.write_bytes(autoexec(system))
+    disks.make_floppy(work / "a.img", kernel, folder / kernel.folder, on_a)
+
+    disks.make_hard_disk(work / "d.img", layout=kernel.hard_disk)
+    shell, rig = on_d / ntpath.basename(ntpath.dirname(interpreter.path)), on_d / "RIG"
+    shell.mkdir()
+    rig.mkdir(exist_ok=True)
+    shutil.copy(folder / interpreter.folder / "COMMAND.COM", shell)
+    for tools, pattern in kernel.tools:
+        for tool_file in sorted((folder / tools).glob(pattern)):
+            shutil.copy(tool_file, shell)
+    for program in programs():
+        if program.stem in ("OFF", "KSTATE"):
+            shutil.copy(program, rig / program.name)
+    disks.mcopy(work / "d.img", PARTITION, sorted(on_d.iterdir()), "::")
+
+
+def fill_case_disk(path: Path, work: Path, scenario, layout: dict) -> None:
+    """C: the scenario's files, laid out as for DOSBox in a folder first, then copied on; the
     empty files' folders are copied on empty and given their entries straight in the image."""
-    make_hard_disk(path, *(scenario.disk or ()))
+    disks.make_hard_disk(path, *(scenario.disk or ()), layout=layout)
     drive_c = work / "c"
     drive_c.mkdir()
-    dosbox_rig.fill_drive(drive_c, dataclasses.replace(
+    fill_drive(drive_c, dataclasses.replace(
         scenario, empty_files={}, dirs=[*scenario.dirs, *scenario.empty_files]))
-    names = stand_ins(drive_c)
+    names = disks.stand_ins(drive_c)
     entries = sorted(drive_c.iterdir())
     if entries:
-        mcopy(path, PARTITION, entries, "::")
+        disks.mcopy(path, PARTITION, entries, "::")
     if names:
-        put_names(path, names)
+        disks.put_names(path, names)
     for folder, files in scenario.empty_files.items():
-        fat16_folder.fill(path, PARTITION_START * SECTOR, dos_name(folder.encode()),
-                          [dos_name(name.encode()) for name in files])
+        fat16_folder.fill(path, PARTITION_START * SECTOR, disks.dos_name(folder.encode()),
+                          [disks.dos_name(name.encode()) for name in files])
     if scenario.label:
-        subprocess.run([tool("mlabel"), "-i", f"{path}{PARTITION}", f"::{scenario.label}"],
-                       check=True, capture_output=True)
-
-
-def dos_name(host: bytes) -> bytes:
-    """The 11 bytes of a directory entry's name for a host name, a to z upper-cased only (as
-    DOSBox shows host names)."""
-    stem, _, extension = host.rpartition(b".") if b"." in host else (host, b"", b"")
-    if len(stem) > 8 or len(extension) > 3 or not stem:
-        raise AssertionError(f"no 8.3 name: {host!r}")
-    name = (stem.ljust(8) + extension.ljust(3)).upper()
-    return b"\x05" + name[1:] if name[0] == 0xE5 else name  # E5h first marks a free entry
-
-
-def stand_ins(folder: Path) -> dict:
-    """Renames every file and folder under FOLDER whose name has a byte past 7Fh to a stand-in,
-    since mtools would carry such a name over into its own code page; gives the 11-byte names,
-    stand-in to real one, for put_names."""
-    names = {}
-    for path in sorted(folder.rglob("*"), key=lambda p: -len(p.parts)):  # the deepest first
-        host = os.fsencode(path.name)
-        if max(host) < 0x80:
-            continue
-        stand_in = f"~HIGH{len(names):03}"
-        path.rename(path.with_name(stand_in))
-        names[dos_name(stand_in.encode())] = dos_name(host)
-    return names
-
-
-def put_names(image: Path, names: dict) -> None:
-    """Writes the real names over the stand-ins' directory entries, byte for byte."""
-    data = bytearray(image.read_bytes())
-    for stand_in, name in names.items():
-        at, found = [], data.find(stand_in)
-        while found >= 0:
-            if found % 32 == 0:
-                at.append(found)
-            found = data.find(stand_in, found + 1)
-        if len(at) != 1:
-            raise AssertionError(f"{len(at)} directory entries named {stand_in!r}")
-        data[at[0]:at[0] + 11] = name
-    image.write_bytes(data)
-
-
-def read_back(image: Path, into: Path) -> dict:
-    """Every file and folder of C: into the folder; the attributes of each, by upper-case path."""
-    into.mkdir()
-    env = dict(os.environ, MTOOLS_NO_VFAT="1")
-    subprocess.run([tool("mcopy"), "-s", "-n", "-i", f"{image}{PARTITION}", "::*", str(into)],
-                   check=False, capture_output=True, env=env)
-    listing = subprocess.run([tool("mattrib"), "-/", "-i", f"{image}{PARTITION}", "::"],
-                             capture_output=True, env=env).stdout.decode("latin-1")
-    attributes = {}
-    for line in listing.splitlines():
-        flags, _, name = line.partition("::/")
-        if name:
-            attributes[name.strip().upper()] = "".join(sorted(flags.split()))
-    return attributes
+        disks.mtool("mlabel", "-i", f"{path}{PARTITION}", f"::{scenario.label}")
 
 
 class Monitor:
@@ -283,45 +202,43 @@ def qemu_command(work: Path, icount: int = None) -> list:
 
 def run(scenario, system_name: str):
     """Runs the scenario on the named system in a folder of its own."""
-    folder = kernels_folder()
-    if folder is None:
-        raise AssertionError("the real DOS kernels were not found: set QUORBEL_DOS_KERNELS "
-                             "(README, Real DOS kernels)")
     system = SYSTEMS[system_name]
-    keep = os.environ.get("QUORBEL_DOSBOX_KEEP")
+    problem = missing_kernels()
+    if problem:
+        raise AssertionError(problem)
+    if scenario.version and not system.kernel.tells_version:
+        raise AssertionError(f"{system.kernel.name} cannot be told to report a version")
+    keep = kept_folder()
     work = Path(tempfile.mkdtemp(prefix=f"quorbel-{system_name}-", dir=keep))
     try:
-        return run_in(work, scenario, folder / system.folder, system)
+        return run_in(work, scenario, kernels_folder_named(), system)
     finally:
         if not keep:
             shutil.rmtree(work, ignore_errors=True)
 
 
-def run_in(work: Path, scenario, kernel_dir: Path, system: System):
-    (work / "a").mkdir()
-    (work / "d").mkdir()
-    make_floppy(work / "a.img", work / "a", kernel_dir, system)
-    fill_system_disk(work / "d.img", work / "d", kernel_dir, system)
-    fill_case_disk(work / "c.img", work, scenario)
+def run_in(work: Path, scenario, folder: Path, system):
+    fill_boot_disks(work, folder, system, scenario.version)
+    fill_case_disk(work / "c.img", work, scenario, system.kernel.hard_disk)
     start = time.monotonic()
     qemu = subprocess.Popen(qemu_command(work, scenario.icount), cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
-        output, _ = qemu.communicate(timeout=scenario.timeout + system.boot_seconds)
+        output, _ = qemu.communicate(timeout=scenario.timeout + 1)  # a boot takes about 1 s
     except subprocess.TimeoutExpired:
         screen = Monitor(work / "monitor").screen_text(work)
         qemu.kill()
         qemu.communicate()
-        raise AssertionError(f"the {system.folder} run did not end within {scenario.timeout} s "
+        raise AssertionError(f"the {system.name} run did not end within {scenario.timeout} s "
                              f"(a prompt waiting, or a hang); the screen:\n{screen}") from None
     seconds = time.monotonic() - start
     log = output.decode("latin-1")
     if qemu.returncode != POWER_OFF << 1 | 1:
-        raise AssertionError(f"the {system.folder} run ended without reaching the end of its "
+        raise AssertionError(f"the {system.name} run ended without reaching the end of its "
                              f"batch file (QEMU status {qemu.returncode}): {log}")
     into = work / "back"
-    attributes = read_back(work / "c.img", into)
-    result = dosbox_rig.gather(into, seconds, log)
+    attributes = disks.read_back(work / "c.img", into)
+    result = gather(into, seconds, log)
     result.attributes = attributes
     before = KernelState.parse(result.files.pop(STATE_BEFORE, b""))
     after = KernelState.parse(result.files.pop(STATE_AFTER, b""))
@@ -329,6 +246,6 @@ def run_in(work: Path, scenario, kernel_dir: Path, system: System):
         attributes.pop(name, None)
     problem = after.unsound_against(before)
     if problem and scenario.kernel_sound:
-        raise AssertionError(f"{system.folder}: the kernel was left unsound: {problem}")
+        raise AssertionError(f"{system.name}: the kernel was left unsound: {problem}")
     result.kernel_before, result.kernel_after = before, after
     return result
