@@ -222,4 +222,8 @@ SYSTEMS = {system.name: system for system in (
     System("msdos4", QEMU_RUNNER, MSDOS4_KERNEL, FREECOM),
     System("msdos4cmd", QEMU_RUNNER, MSDOS4_KERNEL, MSDOS4_COMMAND,
            note="its own interpreter, whose DIR has no /B: the job cannot list"),
+    System("freedos_svarcom", QEMU_RUNNER, FREEDOS_KERNEL, SVARCOM,
+           note="a cross pair: each interpreter on the other's kernel"),
+    System("edrdos_freecom", QEMU_RUNNER, EDRDOS_KERNEL, FREECOM,
+           note="a cross pair: each interpreter on the other's kernel"),
 )}
