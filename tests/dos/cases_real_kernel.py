@@ -19,13 +19,20 @@ REPORT = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at add
 LOAD = "copy C:\\QUORBEL.COM D:\\Q.COM>NUL"
 WRITE_PROTECTED, NOT_READY = "03", "80"
 
+# The clean-up's deletion meets the protection, is caught, and meets it again: reported.
+WRITE_PROTECTED_ROAD = dict(status=WRITE_PROTECTED, when=0, tail="", runs=1,
+                            report=b"Permission denied")
+# The full path of "random" asks whether the drive is there: not ready, twice.
+NOT_READY_ROAD = dict(status=NOT_READY, when=0, tail="", runs=1, report=b"Disk not ready")
+DOS_2_11 = dict(version=(2, 11), needs="version")
+
 DISKS = {
-    # The clean-up's deletion meets the protection, is caught, and meets it again: reported.
-    "write_protected_with_no_arguments": dict(status=WRITE_PROTECTED, when=0, tail="", runs=1,
-                                              report=b"Permission denied"),
-    # The full path of "random" asks whether the drive is there: not ready, twice.
-    "not_ready_with_no_arguments": dict(status=NOT_READY, when=0, tail="", runs=1,
-                                        report=b"Disk not ready"),
+    "write_protected_with_no_arguments": WRITE_PROTECTED_ROAD,
+    "not_ready_with_no_arguments": NOT_READY_ROAD,
+    # The same on a kernel told to report DOS 2.11, which still offers Fail: answered as under
+    # its own version, it unwinds its own state.
+    "write_protected_with_no_arguments_reported_dos_2_11": dict(WRITE_PROTECTED_ROAD, **DOS_2_11),
+    "not_ready_with_no_arguments_reported_dos_2_11": dict(NOT_READY_ROAD, **DOS_2_11),
     # The listing is written, then C: stops answering as the program opens it: five runs, and
     # each open's critical error leaves no file-table entry behind.
     "not_ready_at_the_listing_open_five_times": dict(status=NOT_READY, when=1,
@@ -35,13 +42,15 @@ DISKS = {
 
 
 @table("real_kernel.disk", DISKS, needs="disk_errors")
-def check_disk(status, when, tail, runs, report):
+def check_disk(status, when, tail, runs, report, version=None):
     run = f"DISKFAIL 80 {status} {when} D:\\Q.COM {tail}".rstrip() + ">>D:\\OUT.TXT"
     batch = [LOAD]
     for n in range(runs):
         batch += [run, globals()["status"](f"RUN{n}")]
     batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir C:\\>C:\\LIST.TXT"]
-    result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT}))
+    # A disk reset that asks "Abort, Retry, Fail?" waits for ever: a run takes a second or two.
+    result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT},
+                                  version=version, timeout=20))
     for n in range(runs):
         checks.status(result, f"RUN{n}", 255)
     reports = REPORT.findall(result.files.get("OUT.TXT", b""))

@@ -5,9 +5,9 @@
 # in RANDOM, that is the program's own listing, once what the interpreter wrote is on the disk.
 # With WHEN 0, after PROGRAM and with the disk still failing, a disk reset: a kernel that still
 # holds a write for it asks "Abort, Retry, Fail?" there, and the run hangs. A DOS call above 0Ch
-# (59h apart: a critical-error handler may make both) that finds the kernel's critical-error flag
-# still set ends DISKFAIL with 253. Else it ends with PROGRAM's return code; 254 when it cannot
-# start.
+# (30h and 59h apart: a critical-error handler may make them) that finds the kernel's
+# critical-error flag still set ends DISKFAIL with 253. Else it ends with PROGRAM's return code;
+# 254 when it cannot start.
 
     .code16
     .text
@@ -78,6 +78,8 @@ disk:
 dos:
     cmpb $0x0C, %ah
     jbe 6f
+    cmpb $0x30, %ah             # a critical-error handler may also ask the version
+    je 6f
     cmpb $0x59, %ah
     je 6f
     pushw %ds
