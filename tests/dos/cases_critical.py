@@ -26,6 +26,7 @@ EXTENDED_ERROR = 0x59
 # A handler that returns straight to the program leaves DOS in its critical-error state until
 # a call of a function above 0Ch (30h get version, say) puts it right.
 LAST_CONSOLE_FUNCTION = 0x0C
+UNWOUND = 0x8000  # the program's call returned to it from a handler that left the service
 DISK_RESET = 0x0D
 LEFT = b"a listing left by an earlier run\r\n"
 REPORT = re.compile(rb"in line No line number in module QUORBEL  at address "
@@ -43,6 +44,7 @@ class Entry:
     answer: int   # what the handler returned in AL, or NEVER_RETURNED
     after: list   # AH of the program's next int 21h calls, at most 8
     changed: int  # registers a returning handler did not give back (CRITKERN's bits)
+    unwound: int  # UNWOUND and the registers the program did not get back, when the handler left
 
 
 @dataclass
@@ -64,7 +66,8 @@ def crit_log(result) -> CritLog:
     entries = []
     for n in range(word(data, 10)):
         e = data[16 + 16 * n:32 + 16 * n]
-        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]]), changed=e[10]))
+        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]]), changed=e[10],
+                             unwound=word(e, 12)))
     return CritLog(raised=word(data, 2), failed_calls=word(data, 4),
                    function_calls=word(data, 6),
                    bytes_asked=data[528:528 + min(word(data, 8), 1024)], entries=entries)
@@ -81,6 +84,9 @@ def check_left_at_once(log: CritLog, failed_calls: int) -> None:
     first = [e.after[:2] for e in log.entries]
     checks.true(all(len(ahs) == 2 and ahs[0] == ahs[1] > LAST_CONSOLE_FUNCTION for ahs in first),
                 f"the calls in the handler and right after it left, not one above 0Ch twice: AH {first}")
+    checks.equal([f"{e.unwound:04X}" for e in log.entries], [f"{UNWOUND:04X}"] * failed_calls,
+                 "each call back in the program with its registers (bits: BX CX DX SI DI BP DS ES "
+                 "SP SS not given back)")
 
 
 def answers(version) -> bool:
@@ -105,6 +111,8 @@ def check_answered(log: CritLog, failed_calls: int, answer: int = FAIL) -> None:
                  "the handler's own first call: 59h, the extended error")
     checks.equal([e.changed for e in log.entries], [0] * len(log.entries),
                  "registers not given back (bits: BX CX DX DS ES SP SS)")
+    checks.equal([e.unwound for e in log.entries], [0] * len(log.entries),
+                 "calls back in the program from a handler that left the service")
 
 
 def check_handled(log: CritLog, failed_calls: int, version: str) -> None:
