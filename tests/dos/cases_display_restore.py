@@ -39,8 +39,11 @@ LAYOUTS = {
     # The 8x14 font in 400 lines: the 8x8 font would give 50.
     "vga_28_rows": dict(machine="vgaonly", setup="TEXTMODE 3 14", layout=(3, 80, 28)),
     "vga_50_rows": dict(machine="vgaonly", setup="TEXTMODE 3 8", layout=(3, 80, 50)),
-    # The command leaves mode 3 in 350 lines, which the VGA keeps for the next mode set: 28
-    # and 50 rows need 400 lines again (in 350 the 8x8 font gives 43).
+    # The command leaves 350 lines chosen, which the VGA keeps for the next mode set: 25 rows come
+    # back in 400 lines after mode 1 (in 350 they would have 14-line cells), and 28 and 50 rows
+    # after mode 3 in 350 lines need 400 lines again (in 350 the 8x8 font gives 43).
+    "vga_25_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3", layout=(3, 80, 25),
+                                        actions="MA"),
     "vga_28_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 14",
                                         layout=(3, 80, 28), actions="M"),
     "vga_50_rows_after_350_lines": dict(machine="vgaonly", setup="TEXTMODE 3 8",
@@ -76,6 +79,9 @@ def check_restore(machine, setup, layout, start_rows=None, actions="A"):
     checks.equal((after.mode, after.columns, after.rows, after.page, after.equipment),
                  (*layout, 0, before.equipment),
                  "video mode, columns, rows, page and equipment byte after the program")
+    if not start_rows:  # the same layout set up again: the same scan lines a row
+        checks.equal(after.character_height, before.character_height,
+                     "scan lines a row after the program")
     checks.rows(after, {1: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
     checks.cursor(after, (2, 0), before.cursor_shape)
     # The listing command started from the banner's rows, the copy from the cleared screen.
