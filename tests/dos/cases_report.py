@@ -62,13 +62,15 @@ def check_report_redirected():
 
 
 # Keys go in one tick after the program's first flush-and-read call (KEYFEED +1), before the
-# program starts (0), or right before that read (=): a key typed during the prompt's pause.
+# program starts (0), inside the prompt's pause (~), or right before the read (=), as a key typed
+# at the pause's end.
 KEYS = {
     "enter": dict(keys="+1:1C0D"),
     "ctrl_c_is_an_ordinary_key": dict(keys="+1:2E03"),
     "function_key_counts_as_one": dict(keys="+1:3B00"),
     "key_typed_ahead_is_discarded": dict(keys="0:1E61,+1:1C0D"),
-    "key_typed_during_the_pause_is_discarded": dict(keys="=:1E61,+5:1C0D"),
+    "key_typed_during_the_pause_is_discarded": dict(keys="~:1E61,+5:1C0D"),
+    "key_typed_as_the_pause_ends_is_discarded": dict(keys="=:1E61,+5:1C0D"),
 }
 
 
