@@ -11,7 +11,7 @@ import checks
 import program_texts as t
 import rig
 from batch import ONE_SCREEN, status
-from registry import table
+from registry import case, table
 
 KEPT = b"not a listing\r\n"
 REPORT = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at address "
@@ -85,3 +85,28 @@ def check_read_only(tail, exit_status, report):
     got = result.files.get("OUT.TXT", b"")
     checks.equal(REPORT.findall(got), [report] if report else [], f"the report in {got!r}")
     checks.true(got.startswith(t.BANNER_LINES), f"the banner lines in {got!r}")
+
+
+DRIVE_PRESENT, CURRENT_DIRECTORY = 0x36, 0x47
+
+
+@case("real_kernel.floppy_not_ready_with_no_arguments", needs="disk_errors")
+def check_floppy_not_ready():
+    """A:, the current drive, not ready: the full path of "random" asks whether the drive is
+    there (36h) and meets the critical error, which a kernel may answer with a success after its
+    retries (FreeDOS does, and then trusts the drive). The step fails on the record before that
+    answer is used: the clean-up runs again at once and forms no path on it (no 47h before the
+    next 36h); the second clean-up's failure is reported, status 255."""
+    result = rig.run(rig.Scenario(batch=[
+        "set DISKLOG=C:\\CALLS.LOG", "A:", "C:\\DISKFAIL 00 80 0 C:\\QUORBEL.COM>C:\\OUT.TXT",
+        status("RUN"), "C:"]))
+    checks.status(result, "RUN", 255)
+    got = result.files.get("OUT.TXT", b"")
+    checks.equal(REPORT.findall(got), [b"Disk not ready"], f"the failure of the report in {got!r}")
+    calls = list(result.files.get("CALLS.LOG", b""))
+    checks.true(calls.count(DRIVE_PRESENT) >= 2, f"two runs of the clean-up asking 36h: {calls}")
+    first = calls.index(DRIVE_PRESENT)
+    between = calls[first + 1:calls.index(DRIVE_PRESENT, first + 1)]
+    checks.true(CURRENT_DIRECTORY not in between,
+                f"the path was formed on the answer of a 36h that met a critical error: "
+                f"{' '.join(f'{c:02X}' for c in calls)}")
