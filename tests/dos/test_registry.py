@@ -2,6 +2,7 @@
 needs are offered, and what only DOSBox runs is what no real kernel can show."""
 
 import os
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -41,7 +42,26 @@ class Needs(unittest.TestCase):
         self.assertEqual(registry.kept_to("a", cases, FAKES), {"x": ["listing"]})
 
 
+HERE = Path(__file__).resolve().parent
+# The case modules loaded while the current system's records hold no fact at all.
+LOAD_WITH_EMPTY_RECORDS = f"""
+import sys
+sys.path.insert(0, {str(HERE)!r})
+import rig, systems
+empty = systems.Record("a record of nothing")
+rig._current = systems.System("none", empty, empty, empty)
+import e2e
+e2e.load_cases()
+"""
+
+
 class Cases(unittest.TestCase):
+    def test_loading_the_cases_asks_no_record_for_a_fact(self):
+        loaded = subprocess.run([sys.executable, "-B", "-c", LOAD_WITH_EMPTY_RECORDS],
+                                capture_output=True, text=True,
+                                env=dict(os.environ, QUORBEL_BUILD_DIR="unused"))
+        self.assertEqual(loaded.returncode, 0, loaded.stderr)
+
     def test_dosbox_alone_runs_only_what_needs_its_display_adapters_or_cycles(self):
         os.environ.setdefault("QUORBEL_BUILD_DIR", "unused")
         e2e.load_cases()
