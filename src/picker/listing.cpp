@@ -6,10 +6,10 @@
 
 #include "system/refusal.h"
 #include "system/full_path.h"
+#include "system/line_scan.h"
 #include "system/services.h"
 #include "system/sections.h"
 #include "system/trap.h"
-#include "system/dos/line_scan.h"
 
 namespace listing {
 namespace {
