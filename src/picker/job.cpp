@@ -85,8 +85,8 @@ bool run(const Span& source, const Span& output) {
     command_line::run();
 
     console::print_line("", 0);
-    console::set_colour(10);
-    command_line::Ran confirmation = command_line::ran();
+    console::set_colour(console::light_green);
+    WritableSpan confirmation = command_line::last_text();
     confirmation.bytes[0] = 'C';  // the copy command with a capital C
     console::print_line(confirmation.bytes, confirmation.length);
     return true;

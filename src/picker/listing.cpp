@@ -119,7 +119,7 @@ constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
 // The attribute byte of the listing file's entry that a search with these attributes finds, or
 // nothing_found; finding none is no failure. The find data is on the stack: the clean-up may run
 // after a refused take-back, with the transient buffers beyond the block.
-STEP uint16_t entry(const char* path, uint16_t search) {
+STEP uint16_t found_attribute(const char* path, uint16_t search) {
     dos::FindData found;
     dos::Result r = dos::find_first(path, search, &found);
     return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
@@ -178,11 +178,11 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-BEFORE_FIRST_COMMAND bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
+BEFORE_FIRST_COMMAND bool stands_in_the_way() { return found_attribute(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
 
 void remove() {
     const char* path = full_path::of(name);
-    if (!(entry(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
+    if (!(found_attribute(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
 }
 
 }  // namespace listing

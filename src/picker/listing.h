@@ -1,5 +1,5 @@
-// The listing file, and its reader: read line by line through numbered handles, each with its
-// 512-byte buffer, one DOS read per 512 bytes.
+// The listing file, and its reader: read line by line through numbered handles, one open at a
+// time and all through the one 512-byte buffer, one DOS read per 512 bytes.
 #pragma once
 #include "system/text.h"
 
