@@ -37,8 +37,8 @@ uint8_t exit_status = 1;
 }
 
 [[noreturn]] void clean_up() {
-    listing::close(2);
-    listing::close(1);
+    listing::close(listing::Handle::picking);
+    listing::close(listing::Handle::counting);
     listing::remove();
     end_ordinary();
 }
