@@ -161,63 +161,9 @@ class Program:
         return i.mnemonic == "int" and i.operands == "$0x21"
 
     # Paths.
-    def _successors(self, i: Instruction, summaries):
-        """Where a path goes on after i, and what it meets there: READ, SERVICE, RETURN, or nothing."""
-        if self.reads_record(i):
-            return [], {READ}
-        if self.is_int21(i):
-            number = self.service(i)
-            if number in TAKEN_AFTER:
-                return [], {SERVICE}
-            if number == END_PROGRAM:
-                return [], set()
-            return [i.next], set()
-        m = i.mnemonic
-        if m.startswith("ret") or m.startswith("lret") or m.startswith("iret"):
-            return [], {RETURN}
-        if m == "hlt":
-            return [], set()
-        to = target(i.operands)
-        if m.startswith("call"):
-            if to is None:
-                return [i.next], set()  # the report's release of files, through its pointer
-            met = set(summaries.get(to, frozenset()))
-            return ([i.next] if RETURN in met else []), met - {RETURN}
-        if m.startswith("jmp"):
-            return ([to] if to is not None else []), set()
-        if m.startswith("j") or m.startswith("loop"):
-            return [to, i.next], set()
-        return [i.next], set()
-
-    def walk(self, start: int, summaries=None):
-        """What the paths from start meet, and where each service met stands."""
-        summaries = self.summaries if summaries is None else summaries
-        met, services, seen, todo = set(), [], set(), [start]
-        while todo:
-            address = todo.pop()
-            if address in seen or address not in self.at:
-                continue
-            seen.add(address)
-            after, meets = self._successors(self.at[address], summaries)
-            if SERVICE in meets:
-                services.append(address)  # the service, or a call that meets one first
-            met |= meets
-            todo.extend(after)
-        return met, services, seen
-
-    def _summarise(self):
-        changed = True
-        while changed:
-            changed = False
-            for entry in self.entries:
-                met, _, _ = self.walk(entry, self.summaries)
-                if frozenset(met) != self.summaries[entry]:
-                    self.summaries[entry] = frozenset(met)
-                    changed = True
-
     def _flow(self, i: Instruction, returns):
         """Where control goes after i, whatever it reads or calls: a call goes on after it where the
-        function called can return."""
+        function called can return (an indirect one, the report's release of files, always)."""
         m, to = i.mnemonic, target(i.operands)
         if m.startswith(("ret", "lret", "iret")) or m == "hlt":
             return []
@@ -230,6 +176,48 @@ class Program:
         if m.startswith(("j", "loop")):
             return [to, i.next]
         return [i.next]
+
+    def _successors(self, i: Instruction, summaries):
+        """Where a path goes on after i, and what it meets there: READ, SERVICE, RETURN, or nothing.
+        A call meets what its function meets, and goes on after it where that can return."""
+        if self.reads_record(i):
+            return [], {READ}
+        if self.is_int21(i) and self.service(i) in TAKEN_AFTER:
+            return [], {SERVICE}
+        if i.mnemonic.startswith("ret"):
+            return [], {RETURN}
+        to = target(i.operands)
+        if i.mnemonic.startswith("call") and to is not None:
+            met = set(summaries.get(to, frozenset()))
+            return ([i.next] if RETURN in met else []), met - {RETURN}
+        return self._flow(i, {}), set()
+
+    def walk(self, start: int, summaries=None):
+        """What the paths from start meet, and where each service met stands: the service, or a
+        call whose function meets one first."""
+        summaries = self.summaries if summaries is None else summaries
+        met, services, seen, todo = set(), [], set(), [start]
+        while todo:
+            address = todo.pop()
+            if address in seen or address not in self.at:
+                continue
+            seen.add(address)
+            after, meets = self._successors(self.at[address], summaries)
+            if SERVICE in meets:
+                services.append(address)
+            met |= meets
+            todo.extend(after)
+        return met, services
+
+    def _summarise(self):
+        changed = True
+        while changed:
+            changed = False
+            for entry in self.entries:
+                met, _ = self.walk(entry, self.summaries)
+                if frozenset(met) != self.summaries[entry]:
+                    self.summaries[entry] = frozenset(met)
+                    changed = True
 
     def _reach(self, entry: int, returns):
         body, todo = set(), [entry]
@@ -263,7 +251,7 @@ class Program:
         todo = [(self.at[site].next, frozenset(e for e, body in self.bodies.items() if site in body))]
         while todo:
             start, contexts = todo.pop()
-            met, services, _ = self.walk(start)
+            met, services = self.walk(start)
             found += services
             if RETURN not in met:
                 continue
