@@ -142,4 +142,7 @@ class SetupKernels(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if not (KERNELS / "msdos-4.00" / "source" / "v4.0.tar.xz").is_file():
+        print(f"skipped: no kernels folder known to be good at {KERNELS} to serve the files from")
+        sys.exit(77)
     unittest.main()
