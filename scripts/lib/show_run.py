@@ -13,6 +13,7 @@ import os
 import string
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of a run lands in the source tree
@@ -46,14 +47,29 @@ def picked_png_name(png: str) -> str:
     return png[:-4] + "-picked.png" if png.endswith(".png") else png + "-picked.png"
 
 
+def dos_time(now: float) -> tuple:
+    """The time of day a real machine's clock answers at host time NOW (seconds since the epoch):
+    hours, minutes, seconds and hundredths of the local time. DOSBox's own clock starts on a whole
+    second, and a run takes the same emulated time to reach the program every time, so its
+    hundredths would be the same in every run and the pick would follow the second alone."""
+    local = time.localtime(now)
+    return local.tm_hour, local.tm_min, local.tm_sec, int(now * 100) % 100
+
+
+def quorbel_line(folder: str, output: str, clock: tuple) -> str:
+    """The batch line that runs QUORBEL FOLDER OUTPUT with CLOCK as the time of day: CLOCK answers
+    it to the program's question for the time."""
+    return "CLOCK {} {} {} {} C:\\QUORBEL.COM {} {}".format(*clock, folder, output)
+
+
 def run(screens: Path, name: str):
-    """Runs QUORBEL D: E:\\NAME with D: the screens and E: a scratch folder; the DOSBox result and
-    what was copied to E:\\NAME, or None."""
+    """Runs QUORBEL D: E:\\NAME with D: the screens and E: a scratch folder, at the host's time of
+    day; the DOSBox result and what was copied to E:\\NAME, or None."""
     with tempfile.TemporaryDirectory(prefix="quorbel-try-") as scratch:
         copy = f"E:\\{name}"
         result = dosbox_rig.run(dosbox_rig.Scenario(
-            batch=[f"QUORBEL D: {copy}", "call ST.BAT QUORBEL", "SCRDUMP AFTER.SCR",
-                   f"IF EXIST {copy} CLS", f"IF EXIST {copy} TYPE {copy}",
+            batch=[quorbel_line("D:", copy, dos_time(time.time())), "call ST.BAT QUORBEL",
+                   "SCRDUMP AFTER.SCR", f"IF EXIST {copy} CLS", f"IF EXIST {copy} TYPE {copy}",
                    f"IF EXIST {copy} SCRDUMP PICKED.SCR"],  # a caller's screen starts cleared
             autoexec=[f'mount d "{screens}"', f'mount e "{scratch}"']))
         written = Path(scratch) / name
