@@ -75,6 +75,25 @@ class Try(unittest.TestCase):
             self.assertEqual(f.read(), b"not named")
         self.assertEqual(sorted(os.listdir(out)), ["LOGON.ANS", "logon.ans"])
 
+    def test_a_picked_folder_is_named_as_a_folder(self):
+        inner = os.path.join(self.screens, "INNER")
+        os.mkdir(inner)
+        for name, data in (("A.ANS", b"inner a\r\n"), ("B.ANS", b"inner b\r\n")):
+            with open(os.path.join(inner, name), "wb") as f:
+                f.write(data)
+        output = os.path.join(self.folder.name, "LOGON.ANS")
+        for _ in range(40):  # the folder is one of four names: missed by 40 tries once in 100,000
+            done = try_folder(self.screens, output, self.png)
+            if "a folder" in done.stdout:
+                break
+            self.assertIn("\n\nCopied S", done.stdout)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("\n\nQuorbel picked INNER, a folder in %s, not a screen: COPY copied the files in it "
+                      "one after another to %s, which holds INNER/B.ANS now (Quorbel's exit status 0). "
+                      % (self.screens, output), done.stdout)
+        with open(output, "rb") as f:
+            self.assertEqual(f.read(), b"inner b\r\n")
+
     def test_an_empty_folder_says_so_in_one_line(self):
         empty = os.path.join(self.folder.name, "empty")
         os.mkdir(empty)
