@@ -16,8 +16,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 ROOT = Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "dos"))
-sys.path.insert(0, str(ROOT / "tests" / "bench"))
+sys.path.insert(0, str(ROOT / "tests" / "dos"))  # the DOSBox and QEMU rigs
 
 import call_log  # noqa: E402
 import dosbox_rig  # noqa: E402

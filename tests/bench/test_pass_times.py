@@ -1,10 +1,15 @@
 """pass_times: the passes found among the program's calls, and the stamping taken out of them."""
 
+import sys
 import unittest
+from pathlib import Path
 
-import call_log
-import pass_times
-from fake_log import CHILD, HELPER, PROGRAM, FakeLog
+# The benchmark's readers live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
+
+import call_log  # noqa: E402
+import pass_times  # noqa: E402
+from fake_log import CHILD, HELPER, PROGRAM, FakeLog  # noqa: E402
 
 IN_CALL, PER_CALL = 3, 10      # the dry calls: between their stamps, and start to start
 DOS_READ, OWN = 40, 20         # a read's time in DOS; the program's time after each call
