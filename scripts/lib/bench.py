@@ -45,7 +45,6 @@ DIR_DISKS = {65533: (256, 64)}
 # The program's own time against the DOS calls that the job cannot do without, at 1,000 names.
 CALLS_TARGET, CALLS_TARGET_NAMES = 1.4, 1000
 RUNS = 5  # FreeDOS runs of each measurement, an odd number: the median is one of them
-SEARCH, DELETE = 0x4E, 0x41
 
 
 def listing(names: int) -> bytes:
@@ -110,22 +109,8 @@ def freedos_calls(names: int):
     for name in ("CALLS.CT", "LOAD.CT"):
         if name not in result.files:
             raise SystemExit(f"FreeDOS, {names} names: CALLTIME left no {name}\n{result.log}")
-    return unavoidable(call_log.parse(result.files["CALLS.CT"]), call_log.parse(result.files["LOAD.CT"]))
-
-
-def unavoidable(job, loading) -> float:
-    """Loading and ending (the one exec of LOADING's log), and the job's calls it cannot do without."""
-    runs = [call for call in loading.calls if call.caller == loading.helper and call.function == pass_times.EXEC]
-    if len(runs) != 1:
-        raise SystemExit(f"CALLTIME ran {len(runs)} programs, not the one that ends at once")
-    stamp = pass_times.stamping(job)
-    calls = [call for call in pass_times.program_calls(job) if not call.video]
-    picked = ([call for call in calls if call.function == pass_times.OPEN and not call.carry][:2]
-              + [call for call in calls if call.function == pass_times.CLOSE][:2]
-              + [call for call in calls if call.function == pass_times.READ]
-              + [call for call in calls if call.function == SEARCH][:1]
-              + [call for call in calls if call.function == DELETE][:1])
-    return runs[0].end - runs[0].start + sum(call.end - call.start - stamp.in_call for call in picked)
+    return pass_times.needed_calls(call_log.parse(result.files["CALLS.CT"]),
+                                   call_log.parse(result.files["LOAD.CT"]))
 
 
 def timed_passes(names: int):
