@@ -11,7 +11,8 @@ from batch import ONE_SCREEN, status, with_comspec
 from registry import case, table
 from scenario import build_dir
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "bench"))
+# The benchmark's readers of call logs and link maps live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
 import call_log  # noqa: E402
 import link_map  # noqa: E402
 import pass_times  # noqa: E402

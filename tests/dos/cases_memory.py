@@ -86,7 +86,7 @@ def check_bare_text_placed():
     checks.true(all(at + len(OUT_OF_MEMORY) <= len(packed) - TOP_FRAMES for at in stub),
                 f"\"Out of memory\" at {[hex(at + 0x100) for at in stub]} lies in QUORBEL.COM's "
                 f"last {TOP_FRAMES} bytes (it ends at {hex(len(packed) + 0x100)})")
-    image = (build_dir() / "QUORBEL.IMG").read_bytes()
+    image = (build_dir() / "QUORBEL.BIN").read_bytes()
     checks.equal(symbol_offset("image_file_end") - 0x100, len(image),
                  "image_file_end against the image's size")
     tail = image[-TOP_FRAMES:]

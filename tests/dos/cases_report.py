@@ -55,7 +55,7 @@ def check_report_redirected():
     # The segment is the one QUORBEL was loaded at, as the probe saw it from the job before.
     psp = probe_log.records_of(result)[0].parent_psp
     checks.equal(int(address.group(1), 16), psp, "segment of the report's address")
-    size = len((build_dir() / "QUORBEL.IMG").read_bytes())  # as unpacked
+    size = len((build_dir() / "QUORBEL.BIN").read_bytes())  # as unpacked
     checks.true(0x100 <= int(address.group(2), 16) < 0x100 + size,
                 "offset of the report's address lies in the program's code")
     checks.equal(result.files.get("CDROM/RANDOM"), LEFT, "RANDOM on the CD-ROM")

@@ -7,9 +7,9 @@ import tempfile
 import time
 from pathlib import Path
 
-from scenario import Result, Scenario, fill_drive, gather, kept_folder  # noqa: F401
+from scenario import Result, Scenario, build_dir, fill_drive, gather, kept_folder  # noqa: F401
 
-# scripts/lib (show_run.py, bench.py) takes Scenario from here too.
+# scripts/lib (show_run.py, bench.py) takes Scenario and build_dir from here too.
 
 
 def dosbox() -> str:

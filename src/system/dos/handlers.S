@@ -4,15 +4,6 @@
     .code16
     .text
 
-    .globl run_main_sequence
-run_main_sequence:              # start-up has run: its bytes become the after-start data, zeroed
-    movw $after_start_begin, %di
-    movw $after_start_end, %cx
-    subw %di, %cx
-    xorb %al, %al
-    rep stosb
-    calll main_sequence         # does not return
-
     .globl break_handler
 break_handler:                  # int 23h: Ctrl-C and Ctrl-Break do nothing
     iret
