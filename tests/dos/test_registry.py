@@ -4,6 +4,7 @@ needs are offered, and what only DOSBox runs is what no real kernel can show."""
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -67,6 +68,27 @@ class Cases(unittest.TestCase):
         e2e.load_cases()
         reasons = {need for needs in registry.kept_to(DOSBOX).values() for need in needs}
         self.assertLessEqual(reasons, {"machine", "cycles"})
+
+
+class WithoutKernels(unittest.TestCase):
+    def run_case(self, require: str):
+        with tempfile.TemporaryDirectory() as empty:
+            return subprocess.run(
+                [sys.executable, "-B", str(HERE / "e2e.py"), "freedos:roads.no_arguments"],
+                capture_output=True, text=True,
+                env=dict(os.environ, QUORBEL_BUILD_DIR="unused", QUORBEL_DOS_KERNELS=empty,
+                         QUORBEL_REQUIRE_REAL_DOS=require))
+
+    def test_a_real_dos_case_is_skipped_saying_why_and_what_gets_the_kernels(self):
+        done = self.run_case("")
+        self.assertEqual(done.returncode, 77, done.stdout + done.stderr)
+        self.assertIn("SKIP freedos:roads.no_arguments: no real DOS kernels in", done.stdout)
+        self.assertIn("scripts/setup kernels", done.stdout)
+
+    def test_required_it_fails_instead(self):
+        done = self.run_case("1")
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("FAIL freedos:roads.no_arguments", done.stdout)
 
 
 if __name__ == "__main__":
