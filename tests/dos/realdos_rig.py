@@ -16,7 +16,8 @@ from pathlib import Path
 
 import disks
 import fat16_folder
-from disks import DISK_MB, PARTITION, PARTITION_START, SECTOR, tool  # noqa: F401  (bench.py: DISK_MB)
+# bench.py takes DISK_MB from here.
+from disks import DISK_MB, PARTITION, PARTITION_START, SECTOR, tool  # noqa: F401
 from kernel_state import KernelState
 from scenario import crlf, fill_drive, gather, kept_folder, programs
 from systems import SYSTEMS

@@ -118,7 +118,8 @@ def svarcom_copy_report(source: bytes, name: bytes, output: bytes, current: byte
 # copy; FreeCOM copies each word but the last to it in turn and, one missing, keeps nothing;
 # SvarCOM takes no more than two words.
 def dosbox_copy_of_many_words(file: bytes, words: list) -> tuple:
-    return b" " + file.rpartition(b"\\")[2] + b"\r\nFile " + words[0] + b" not found.\r\n", words[-1]
+    name = file.rpartition(b"\\")[2]
+    return b" " + name + b"\r\nFile " + words[0] + b" not found.\r\n", words[-1]
 
 
 def freecom_copy_of_many_words(file: bytes, words: list) -> tuple:

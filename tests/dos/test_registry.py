@@ -16,7 +16,8 @@ from systems import DOSBOX, MissingFact, Record, System  # noqa: E402
 RUNNER = Record("a runner", machines=False, fixed_cycles=False)
 KERNEL = Record("a kernel", tells_version=True, raises_disk_errors=True, enforces_read_only=True)
 LISTS, NO_LIST = Record("one", lists_bare=True), Record("another", lists_bare=False)
-FAKES = {s.name: s for s in (System("a", RUNNER, KERNEL, LISTS), System("b", RUNNER, KERNEL, NO_LIST))}
+FAKES = {s.name: s for s in (System("a", RUNNER, KERNEL, LISTS),
+                             System("b", RUNNER, KERNEL, NO_LIST))}
 
 
 class Records(unittest.TestCase):
