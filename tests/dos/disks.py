@@ -53,9 +53,8 @@ def make_floppy(path: Path, kernel, kernel_dir: Path, folder: Path) -> None:
         subprocess.run([tool("mkfs.fat"), "-C", str(path), "1440"], check=True, capture_output=True)
         lay_boot_code(path, kernel_dir / "BOOT12.BIN", (range(0, 3), range(62, 512)))
         loaded = bytearray((kernel_dir / "KERNEL.SYS").read_bytes())
-        if loaded[2:8] == b"CONFIG":   # FreeDOS: no drive table shown, no wait for F5 or F8
-            loaded[0x0B] = 0
-            loaded[0x0C] = 0
+        for at, value in kernel.kernel_patch.items():
+            loaded[at] = value
         patched = folder.parent / "KERNEL.SYS"
         patched.write_bytes(loaded)
         mcopy(path, "", [patched], "::")

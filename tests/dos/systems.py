@@ -54,6 +54,8 @@ DOSBOX_KERNEL = Record(
 FREEDOS_KERNEL = Record(
     "FreeDOS kernel 2043",
     folder="freedos-1.3", boot="kernel_sys", files=("KERNEL.SYS", "BOOT12.BIN"),
+    # Its config block (the bytes "CONFIG" at 2): no drive table shown, no wait for F5 or F8.
+    kernel_patch={0x0B: 0, 0x0C: 0},
     config_name="FDCONFIG.SYS", config=(),
     tools=(("freedos-1.3", "BIN/*"),),
     hard_disk=dict(format=(), oem=None, type_below_32mb=0x06),
@@ -72,6 +74,7 @@ FREEDOS_KERNEL = Record(
 EDRDOS_KERNEL = Record(
     "Enhanced DR-DOS 20250427",
     folder="edrdos-20250427", boot="kernel_sys", files=("KERNEL.SYS", "BOOT12.BIN"),
+    kernel_patch={},
     config_name="CONFIG.SYS",
     config=("SWITCHES=/F",),     # no two-second wait for F5 or F8 at boot
     tools=(("edrdos-20250427", "BIN/*"),),
