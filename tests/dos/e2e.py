@@ -12,6 +12,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the test run lands in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "rig"))  # the runners, the records
 
 import realdos_rig  # noqa: E402
 import rig  # noqa: E402

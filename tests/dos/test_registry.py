@@ -9,6 +9,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "rig"))
 import e2e  # noqa: E402
 import registry  # noqa: E402
 from systems import DOSBOX, MissingFact, Record, System  # noqa: E402
@@ -49,6 +50,7 @@ HERE = Path(__file__).resolve().parent
 LOAD_WITH_EMPTY_RECORDS = f"""
 import sys
 sys.path.insert(0, {str(HERE)!r})
+sys.path.insert(0, {str(HERE.parents[1] / 'rig')!r})
 import rig, systems
 empty = systems.Record("a record of nothing")
 rig._current = systems.System("none", empty, empty, empty)

@@ -199,7 +199,7 @@ class System:
     runner: Record
     kernel: Record
     interpreter: Record
-    note: str = ""    # why the pair is run, for e2e.py --systems
+    note: str = ""    # why the pair is run, for tests/dos/e2e.py --systems
 
     def offers(self, need: str) -> bool:
         """NEED, a name in NEEDS, or no_NAME for its absence."""

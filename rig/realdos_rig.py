@@ -22,10 +22,10 @@ from kernel_state import KernelState
 from scenario import crlf, fill_drive, gather, kept_folder, programs
 from systems import SYSTEMS
 
-ROOT = Path(__file__).resolve().parents[2]
+ROOT = Path(__file__).resolve().parents[1]
 POWER_OFF = 0x51                        # what D:\RIG\OFF hands the exit port at the end of a run
 STATE_BEFORE, STATE_AFTER = "KBEFORE.KS", "KAFTER.KS"
-SKIPPED = 77                            # e2e.py's status for a case with no kernels to run on
+SKIPPED = 77                            # tests/dos/e2e.py's status: no kernels to run a case on
 GET_KERNELS = "scripts/setup kernels"   # the command that fetches them
 
 
