@@ -3,8 +3,10 @@
 interpreter runs, and what its block holds; and, over listings of 1,000, 10,000 and 65,535 names,
 each pass's time against that of bare 512-byte reads of the same bytes, both in one DOSBox run at
 fixed cycles, and the same on FreeDOS in QEMU with guest time counted in instructions; and on
-FreeDOS, the program's own time against FreeCOM's DIR of 1,000 to 65,533 names. Prints one table
-and writes it to BUILD/bench.md.
+FreeDOS, the program's own time against FreeCOM's DIR of 1,000 to 65,533 names and against the DOS
+calls that the job cannot do without. FreeDOS's times vary a little from run to run: each of its
+figures is the median of several runs, with their spread. Prints the tables and writes them to
+BUILD/bench.md.
 
     bench.py BUILD-DIR
 """
@@ -12,12 +14,13 @@ import os
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
 from pathlib import Path
+from statistics import median
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 ROOT = Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "dos"))
-sys.path.insert(0, str(ROOT / "tests" / "bench"))
+sys.path.insert(0, str(ROOT / "rig"))  # the DOSBox and QEMU runners
 
 import call_log  # noqa: E402
 import dosbox_rig  # noqa: E402
@@ -29,7 +32,8 @@ import realdos_rig  # noqa: E402
 SIZES = (1000, 10000, 65535)
 RATIO_SIZES = (10000, 65535)
 CYCLES = 50000  # a slice of 1 ms holds a read's charge, and the stamps' port delays stay small
-SIZE_TARGET, MEMORY_TARGET, RATIO_TARGET = 5632, 6656, 1.5
+SIZE_TARGET, MEMORY_TARGET, RATIO_TARGET = 4352, 6144, 1.45
+FD_RATIO_TARGET = 1.5  # FreeDOS's passes against its reads
 # QEMU -icount: 2**3 ns an instruction, 125 million a second, a fast 486's pace; a fine-time unit
 # then spans about 105 instructions, fine enough for a 512-byte read of some 4,000.
 SHIFT = 3
@@ -38,7 +42,9 @@ DIR_SIZES = (1000, 10000, 65533)  # 65,533: a full FAT16 folder, as many as Free
 # 2 KB clusters takes minutes of guest time and half an hour here. That folder lies on a disk of
 # 32 KB clusters, FAT16's largest; the smaller ones on the rig's usual 16 MB disk (2 KB).
 DIR_DISKS = {65533: (256, 64)}
-DIR_TARGET, DIR_TARGET_NAMES = 2.0, 1000  # per cent of DIR's time
+# The program's own time against the DOS calls that the job cannot do without, at 1,000 names.
+CALLS_TARGET, CALLS_TARGET_NAMES = 1.4, 1000
+RUNS = 5  # FreeDOS runs of each measurement, an odd number: the median is one of them
 
 
 def listing(names: int) -> bytes:
@@ -88,6 +94,25 @@ def freedos_job(names: int):
     return pass_times.job_times(call_log.parse(result.files["JOB.CT"]))
 
 
+def freedos_calls(names: int):
+    """The DOS calls the job cannot do without, on FreeDOS, in fine-time units: loading and ending a
+    file of QUORBEL.COM's size (one that ends at once), and the job's own two opens, two closes,
+    its reads, its first search and its deletion, stamped one by one (CALLTIME /A) in a run whose
+    DIR the probe hands over."""
+    size = (dosbox_rig.build_dir() / "QUORBEL.COM").stat().st_size
+    ends_at_once = b"\xb8\x00\x4c\xcd\x21"  # mov ax,4C00h; int 21h
+    result = realdos_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=LN", job_batch("/A CALLS.CT"), "set PROBEDO=",
+        "C:\\CALLTIME LOAD.CT C:\\LOADEND.COM"],
+        files={"LISTING.DAT": listing(names), "LOADEND.COM": ends_at_once + bytes(size - len(ends_at_once))},
+        dirs=["SCR"], icount=SHIFT, timeout=300), "freedos")
+    for name in ("CALLS.CT", "LOAD.CT"):
+        if name not in result.files:
+            raise SystemExit(f"FreeDOS, {names} names: CALLTIME left no {name}\n{result.log}")
+    return pass_times.needed_calls(call_log.parse(result.files["CALLS.CT"]),
+                                   call_log.parse(result.files["LOAD.CT"]))
+
+
 def timed_passes(names: int):
     """One session at fixed cycles: the job over a listing of that many names, which the probe
     hands over for the DIR, and then bare reads of the same file; the call logs of both."""
@@ -125,20 +150,59 @@ def mark(ok):
     return "✓" if ok else "✗"
 
 
-def pass_rows(names, job, reader, per_unit=cycles):
-    """Table rows for both passes over one listing, and their two ratios; own time a byte in
-    the PER_UNIT of the system."""
-    rows, ratios = [], []
+@dataclass
+class Pass:
+    what: str       # counting or picking
+    bytes: int
+    reads: int
+    time: float     # fine-time units
+    bare: float     # the bare reads of the same bytes
+    own: float      # own cycles or instructions a byte
+
+    @property
+    def ratio(self) -> float:
+        return self.time / self.bare
+
+
+def pass_figures(names, job, reader, per_unit=cycles) -> list:
+    """Both passes over one listing; own time a byte in the PER_UNIT of the system."""
+    figures = []
     for what, done in zip(("counting", "picking"), pass_times.passes(job)):
         bare = pass_times.bare_reads(reader, len(done.reads))
         if done.bytes != bare.bytes or (what == "counting" and done.bytes != len(listing(names))):
             raise SystemExit(f"{names} names, {what} pass: read {done.bytes} bytes, the bare reads "
                              f"{bare.bytes}, the listing has {len(listing(names))}")
         own = per_unit(done.time - pass_times.in_dos(done, job)) / done.bytes
-        ratio = done.time / bare.time
-        ratios.append(ratio)
-        rows.append(f"| {names:,} | {what} | {done.bytes:,} | {len(done.reads):,} | "
-                    f"{ms(done.time):,.1f} ms | {ms(bare.time):,.2f} ms | {ratio:.1f} | {own:.1f} |")
+        figures.append(Pass(what, done.bytes, len(done.reads), done.time, bare.time, own))
+    return figures
+
+
+def pass_rows(names, job, reader, per_unit=cycles):
+    """Table rows for both passes over one listing, and their two ratios."""
+    figures = pass_figures(names, job, reader, per_unit)
+    return [pass_row(names, figure) for figure in figures], [figure.ratio for figure in figures]
+
+
+def pass_row(names, figure, spread="") -> str:
+    return (f"| {names:,} | {figure.what} | {figure.bytes:,} | {figure.reads:,} | {ms(figure.time):,.1f} ms | "
+            f"{ms(figure.bare):,.2f} ms | {figure.ratio:.2f}{spread} | {figure.own:.1f} |")
+
+
+def spread(values, form: str) -> str:
+    """The median of VALUES in FORM, and their range after it: 1.16 (1.12–1.21)."""
+    return f"{form.format(median(values))} ({form.format(min(values))}–{form.format(max(values))})"
+
+
+def median_passes(names, runs) -> tuple:
+    """FreeDOS's rows for one listing from several runs (job log, reader log): each pass's row is
+    that of its run with the median pass/read, the range of all runs beside it; and those ratios."""
+    per_run = [pass_figures(names, *logs, per_unit=instructions) for logs in runs]
+    rows, ratios = [], []
+    for index in range(2):
+        figures = sorted((run[index] for run in per_run), key=lambda figure: figure.ratio)
+        middle = figures[len(figures) // 2]
+        rows.append(pass_row(names, middle, f" ({figures[0].ratio:.2f}–{figures[-1].ratio:.2f})"))
+        ratios.append(middle.ratio)
     return rows, ratios
 
 
@@ -150,15 +214,18 @@ def main(build):
     freedos = realdos_rig.kernels_folder() is not None
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         if freedos:  # the longest first: DIR of 65,533 names bounds the whole run
-            jobs = {names: pool.submit(freedos_job, names) for names in reversed(DIR_SIZES)}
-            fd_sessions = {names: pool.submit(freedos_passes, names) for names in SIZES}
+            jobs = {names: [pool.submit(freedos_job, names) for _ in range(RUNS)]
+                    for names in reversed(DIR_SIZES)}
+            fd_sessions = {names: [pool.submit(freedos_passes, names) for _ in range(RUNS)] for names in SIZES}
+            fd_calls = {names: [pool.submit(freedos_calls, names) for _ in range(RUNS)] for names in DIR_SIZES}
         memory = pool.submit(memory_kept)
         sessions = {names: pool.submit(timed_passes, names) for names in SIZES}
         kept, block = memory.result()
         logs = {names: session.result() for names, session in sessions.items()}
         if freedos:
-            fd_logs = {names: session.result() for names, session in fd_sessions.items()}
-            dirs = {names: job.result() for names, job in jobs.items()}
+            fd_logs = {names: [run.result() for run in runs] for names, runs in fd_sessions.items()}
+            dirs = {names: [run.result() for run in runs] for names, runs in jobs.items()}
+            calls = {names: [run.result() for run in runs] for names, runs in fd_calls.items()}
 
     map_says = "" if block == parts.kept else f" (the map makes it {parts.kept:,})"
     read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
@@ -190,34 +257,43 @@ def main(build):
              "which is no DOS kernel's cost, so pass/read is a ratio to that charge. Own cycles: "
              "the pass's time outside DOS for each byte it read.",
              ""]
-    fd_ratios = {}
+    fd_ratios, own_ratios = {}, {}
     if freedos:
-        fd_read = pass_times.read_cost(fd_logs[SIZES[-1]][1])
-        rows += ["| FreeDOS: names | pass | bytes | reads | time | bare reads | pass/read | "
-                 "own instructions a byte |", "|---|---|---|---|---|---|---|---|"]
+        fd_read = median(pass_times.read_cost(reader) for _, reader in fd_logs[SIZES[-1]])
+        rows += [f"| FreeDOS: names | pass | bytes | reads | time | bare reads | pass/read (range of "
+                 f"{RUNS} runs) | own instructions a byte |", "|---|---|---|---|---|---|---|---|"]
         for names in SIZES:
-            more, fd_ratios[names] = pass_rows(names, *fd_logs[names], per_unit=instructions)
+            more, fd_ratios[names] = median_passes(names, fd_logs[names])
             rows += more
         rows += ["", f"FreeDOS 1.3 (kernel 2043) in QEMU with -icount shift={SHIFT},sleep=off: an "
                  f"instruction takes {2 ** SHIFT} ns of guest time, waits none. A bare 512-byte read "
                  f"costs {ms(fd_read) * 1000:,.0f} µs there, {instructions(fd_read):,.0f} "
                  "instructions, the kernel's own work through its buffers and the BIOS disk "
-                 "service; times vary by a few per cent from run to run with the emulated disk's "
-                 "timing.", "",
+                 f"service. Times vary from run to run with the emulated disk's timing: each row is "
+                 f"the run with the median pass/read of {RUNS}, the range of all after it.", "",
                  "| FreeDOS: names | disk | DIR by FreeCOM | copy | the program's own time | "
-                 "own/DIR | own a name |", "|---|---|---|---|---|---|---|"]
+                 "own/DIR | own a name | calls it cannot do without | own/calls |",
+                 "|---|---|---|---|---|---|---|---|---|"]
         for names in DIR_SIZES:
-            job = dirs[names]
+            runs, needed = dirs[names], calls[names]
             megabytes, sectors = DIR_DISKS.get(names, (realdos_rig.DISK_MB, 4))
+            own = [ms(job.own) for job in runs]
+            own_ratios[names] = median(job.own for job in runs) / median(needed)
             rows.append(f"| {names:,} | {megabytes} MB, {sectors // 2} KB clusters | "
-                        f"{ms(job.listing):,.1f} ms | {ms(job.copy):,.1f} ms | {ms(job.own):,.2f} ms "
-                        f"| {100 * job.own / job.listing:.2f} % | "
-                        f"{ms(job.own) * 1000 / names:.2f} µs |")
+                        f"{spread([ms(job.listing) for job in runs], '{:,.1f}')} ms | "
+                        f"{median(ms(job.copy) for job in runs):,.1f} ms | {spread(own, '{:,.2f}')} ms | "
+                        f"{100 * median(job.own for job in runs) / median(job.listing for job in runs):.2f} % | "
+                        f"{median(own) * 1000 / names:.2f} µs | {spread([ms(c) for c in needed], '{:,.2f}')} ms "
+                        f"| {own_ratios[names]:.2f} |")
         rows += ["", "The program's own time: its run under CALLTIME, loading and ending included, "
-                 "less the DIR and the copy it runs; its screen written as the user sees it.", ""]
+                 "less the DIR and the copy it runs; its screen written as the user sees it. The calls "
+                 "it cannot do without: loading and ending a file of its size that ends at once, and "
+                 "the job's two opens, two closes, its reads, its first search and its deletion, each "
+                 "timed alone in a run of the same listing (CALLTIME /A). Medians of "
+                 f"{RUNS} runs, the range after them.", ""]
     else:
         rows += ["FreeDOS rows left out: the real DOS kernels were not found (README, Real DOS "
-                 "kernels).", ""]
+                 "kernels; scripts/setup kernels gets them).", ""]
     rows += ["| target | |", "|---|---|",
              f"| QUORBEL.COM ≤ {SIZE_TARGET:,} bytes | {mark(size <= SIZE_TARGET)} {size:,} |",
              f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs | "
@@ -225,17 +301,17 @@ def main(build):
     for names in RATIO_SIZES:
         counting, picking = ratios[names]
         rows.append(f"| pass/read ≤ {RATIO_TARGET} at {names:,} names | "
-                    f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.1f}, "
-                    f"picking {picking:.1f} |")
+                    f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.2f}, "
+                    f"picking {picking:.2f} |")
     for names in RATIO_SIZES if freedos else ():
         counting, picking = fd_ratios[names]
-        rows.append(f"| FreeDOS: pass/read ≤ {RATIO_TARGET} at {names:,} names | "
-                    f"{mark(max(counting, picking) <= RATIO_TARGET)} counting {counting:.1f}, "
-                    f"picking {picking:.1f} |")
+        rows.append(f"| FreeDOS: pass/read ≤ {FD_RATIO_TARGET} at {names:,} names (medians) | "
+                    f"{mark(max(counting, picking) <= FD_RATIO_TARGET)} counting {counting:.2f}, "
+                    f"picking {picking:.2f} |")
     if freedos:
-        share = 100 * dirs[DIR_TARGET_NAMES].own / dirs[DIR_TARGET_NAMES].listing
-        rows.append(f"| FreeDOS: own time ≤ {DIR_TARGET:g} % of DIR's at {DIR_TARGET_NAMES:,} names | "
-                    f"{mark(share <= DIR_TARGET)} {share:.2f} % |")
+        ratio = own_ratios[CALLS_TARGET_NAMES]
+        rows.append(f"| FreeDOS: own time ≤ {CALLS_TARGET} × the calls it cannot do without at "
+                    f"{CALLS_TARGET_NAMES:,} names (medians) | {mark(ratio <= CALLS_TARGET)} {ratio:.2f} |")
     table = "\n".join(rows) + "\n"
     (build / "bench.md").write_text(table)
     sys.stdout.write(table)

@@ -13,13 +13,14 @@ import os
 import string
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of a run lands in the source tree
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent.parent / "tests" / "dos"))
+sys.path.insert(0, str(HERE.parent.parent / "rig"))
 
 import dosbox_rig  # noqa: E402
 import screen_picture  # noqa: E402
@@ -46,14 +47,37 @@ def picked_png_name(png: str) -> str:
     return png[:-4] + "-picked.png" if png.endswith(".png") else png + "-picked.png"
 
 
+def dos_time(now: float) -> tuple:
+    """The time of day a real machine's clock answers at host time NOW (seconds since the epoch):
+    hours, minutes, seconds and hundredths of the local time. DOSBox's own clock starts on a whole
+    second, and a run takes the same emulated time to reach the program every time, so its
+    hundredths would be the same in every run and the pick would follow the second alone."""
+    local = time.localtime(now)
+    return local.tm_hour, local.tm_min, local.tm_sec, int(now * 100) % 100
+
+
+def quorbel_line(folder: str, output: str, clock: tuple) -> str:
+    """The batch line that runs QUORBEL FOLDER OUTPUT with CLOCK as the time of day: CLOCK answers
+    it to the program's question for the time."""
+    return "CLOCK {} {} {} {} C:\\QUORBEL.COM {} {}".format(*clock, folder, output)
+
+
+def picked_name(shown) -> str:
+    """The name that the program's confirmation line (Copy D:\\NAME E:\\...) says it picked, or ""."""
+    for line in reversed(shown.lines()):
+        if line.startswith("Copy D:\\"):
+            return line[len("Copy D:\\"):].split(" ")[0]
+    return ""
+
+
 def run(screens: Path, name: str):
-    """Runs QUORBEL D: E:\\NAME with D: the screens and E: a scratch folder; the DOSBox result and
-    what was copied to E:\\NAME, or None."""
+    """Runs QUORBEL D: E:\\NAME with D: the screens and E: a scratch folder, at the host's time of
+    day; the DOSBox result and what was copied to E:\\NAME, or None."""
     with tempfile.TemporaryDirectory(prefix="quorbel-try-") as scratch:
         copy = f"E:\\{name}"
         result = dosbox_rig.run(dosbox_rig.Scenario(
-            batch=[f"QUORBEL D: {copy}", "call ST.BAT QUORBEL", "SCRDUMP AFTER.SCR",
-                   f"IF EXIST {copy} CLS", f"IF EXIST {copy} TYPE {copy}",
+            batch=[quorbel_line("D:", copy, dos_time(time.time())), "call ST.BAT QUORBEL",
+                   "SCRDUMP AFTER.SCR", f"IF EXIST {copy} CLS", f"IF EXIST {copy} TYPE {copy}",
                    f"IF EXIST {copy} SCRDUMP PICKED.SCR"],  # a caller's screen starts cleared
             autoexec=[f'mount d "{screens}"', f'mount e "{scratch}"']))
         written = Path(scratch) / name
@@ -80,6 +104,21 @@ def main(build, screens, output, png, full_screen) -> int:
                                                   full_screen))
     screen_picture.write_png(cells_of(shown), shown.columns, shown.rows, png)
     status = result.statuses["QUORBEL"]
+    where = str(output) if output.name == name else f"{output} (DOS wrote {name})"
+    folder = next((path.name for path in screens.iterdir()
+                   if path.is_dir() and path.name.upper() == picked_name(shown)), None)
+    if folder:  # DIR lists folders too, and COPY of a folder copies each file in it to the one name
+        inside = [path.name for path in sorted((screens / folder).iterdir())
+                  if path.is_file() and path.read_bytes() == copied]
+        done = (f"COPY copied the files in it one after another to {where}, which holds "
+                f"{folder}/{' or '.join(inside) or '?'} now" if copied is not None else
+                f"there was no file in it to copy; {output} is as it was")
+        print(f"\nQuorbel picked {folder}, a folder in {screens}, not a screen: {done} (Quorbel's "
+              f"exit status {status}). Keep nothing but screens in that folder.")
+        if copied is not None:
+            output.parent.mkdir(parents=True, exist_ok=True)
+            output.write_bytes(copied)
+        return 1
     if copied is None:
         print(f"\nNothing was copied (Quorbel's exit status {status}); {output} is as it was.")
         return 1
@@ -88,7 +127,6 @@ def main(build, screens, output, png, full_screen) -> int:
     picked = result.screens["PICKED"]
     screen_picture.write_png(cells_of(picked), picked.columns, picked.rows, picked_png_name(png))
     sources = [path.name for path in files if path.read_bytes() == copied]
-    where = str(output) if output.name == name else f"{output} (DOS wrote {name})"
     print(f"\nCopied {' or '.join(sources) or 'a screen'} to {where}; Quorbel's exit status {status}.")
     print(f"The screen after the run is drawn in {png}, the copied screen as a caller sees it in "
           f"{picked_png_name(png)}.")

@@ -10,8 +10,6 @@
 namespace job {
 namespace {
 
-constexpr uint16_t counting_handle = 1, picking_handle = 2;
-
 // The listing command's redirection names the listing file in its own bytes (one literal is
 // smaller than two appends); the compiler holds the two names together.
 BEFORE_FIRST_COMMAND_TEXT constexpr char listing_command[] = "DIR ";
@@ -38,9 +36,9 @@ void append_text(const char* text) {
 
 // Lines in the listing, plus one.
 uint32_t count_lines() {
-    listing::open(counting_handle, listing::name);
-    uint32_t count = 1 + listing::count_lines(counting_handle);
-    listing::close(counting_handle);
+    listing::open(listing::Handle::counting, listing::name);
+    uint32_t count = 1 + listing::count_lines();
+    listing::close(listing::Handle::counting);
     return count;
 }
 
@@ -71,8 +69,8 @@ bool run(const Span& source, const Span& output) {
     uint32_t picked = pick_line(count_lines());
 
     line.length = 0;
-    listing::open(picking_handle, listing::name);
-    listing::read_lines(picking_handle, picked, line);
+    listing::open(listing::Handle::picking, listing::name);
+    listing::read_lines(picked, line);
     if (line.empty()) return false;
 
     command_line::begin();
@@ -85,8 +83,8 @@ bool run(const Span& source, const Span& output) {
     command_line::run();
 
     console::print_line("", 0);
-    console::set_colour(10);
-    command_line::Ran confirmation = command_line::ran();
+    console::set_colour(console::light_green);
+    WritableSpan confirmation = command_line::last_text();
     confirmation.bytes[0] = 'C';  // the copy command with a capital C
     console::print_line(confirmation.bytes, confirmation.length);
     return true;

@@ -6,10 +6,10 @@
 
 #include "system/refusal.h"
 #include "system/full_path.h"
+#include "system/line_scan.h"
 #include "system/services.h"
 #include "system/sections.h"
 #include "system/trap.h"
-#include "system/dos/line_scan.h"
 
 namespace listing {
 namespace {
@@ -19,18 +19,13 @@ constexpr int ended = -1;
 constexpr uint16_t longest_line = 32767;
 constexpr uint16_t buffer_size = 512;
 
-AFTER_START uint16_t open_number;  // 0: no handle open
+AFTER_START uint8_t open_number;  // the open handle's; 0: none
 AFTER_START uint16_t dos_handle;
 AFTER_START bool more_data;
 AFTER_START uint16_t valid, position;
 // The bytes read, a sentinel behind them and room for a look at four bytes from it; they hold
 // nothing while a command line runs.
 TRANSIENT uint8_t buffer[buffer_size + 4];
-
-// A number that is not the open one: kept on purpose, as the open's own refusals are.
-STEP void check_open(uint16_t number) {
-    if (open_number != number || number == 0) trap::fail_step(Failure::bad_file_name_or_number);
-}
 
 STEP void refill() {
     dos::Result r = dos::read(dos_handle, buffer, buffer_size);
@@ -119,7 +114,7 @@ constexpr uint16_t nothing_found = 0x100;  // in no attribute byte
 // The attribute byte of the listing file's entry that a search with these attributes finds, or
 // nothing_found; finding none is no failure. The find data is on the stack: the clean-up may run
 // after a refused take-back, with the transient buffers beyond the block.
-STEP uint16_t entry(const char* path, uint16_t search) {
+STEP uint16_t found_attribute(const char* path, uint16_t search) {
     dos::FindData found;
     dos::Result r = dos::find_first(path, search, &found);
     return refusal::find(r, trap::step_call()) ? found.attribute : nothing_found;
@@ -132,19 +127,15 @@ STEP void delete_file(const char* path) {
 
 }  // namespace
 
-// The job's own calls never meet the refusals of a number, of a name or of a second buffer (it
-// opens 1 on the listing file, closes it, then opens 2). They are kept on purpose: a caller's
-// mistake fails its step rather than reading through a handle that is not the one it asked for.
-STEP void open(uint16_t number, const char* name) {
-    if (number == 0 || number > 255) trap::fail_step(Failure::bad_file_name_or_number);
-    if (open_number == number) trap::fail_step(Failure::file_already_open);
+// The path's directory is the disk's, as DOS reports it, not the program's: a wildcard there is
+// refused, by the rule of the reader, rather than handed to DOS in a name to open.
+STEP void open(Handle handle, const char* name) {
     const char* path = full_path::of(name);
     for (const char* p = path; *p; ++p)
         if (*p == '*' || *p == '?') trap::fail_step(Failure::bad_file_name);
-    if (open_number != 0) trap::fail_step(Failure::out_of_memory);  // no second buffer
     dos::Result r = dos::open_read(path);
     if (!r.failed) {
-        open_number = number;
+        open_number = static_cast<uint8_t>(handle);
         dos_handle = r.value;
         more_data = true;
         valid = position = 0;
@@ -153,21 +144,17 @@ STEP void open(uint16_t number, const char* name) {
     refusal::open(r, trap::step_call());  // a file opened all the same stays for the clean-up to close
 }
 
-STEP uint32_t count_lines(uint16_t number) {
-    check_open(number);
-    return pass_over(UINT32_MAX);
-}
+uint32_t count_lines() { return pass_over(UINT32_MAX); }
 
-STEP void read_lines(uint16_t number, uint32_t count, Line& line) {
-    check_open(number);
+STEP void read_lines(uint32_t count, Line& line) {
     if (count == 0) return;
     // The two passes read the same file with no command between them: only a file changed
     // meanwhile (by a resident program, or on a shared disk) ends before the line asked for.
     if (pass_over(count - 1) != count - 1 || !next_line(&line)) trap::fail_step(Failure::input_past_end_of_file);
 }
 
-STEP void close(uint16_t number) {
-    if (open_number != number || number == 0) return;
+STEP void close(Handle handle) {
+    if (open_number != static_cast<uint8_t>(handle)) return;
     open_number = 0;  // released even when DOS refuses
     refusal::close(dos::close(dos_handle), trap::step_call());
 }
@@ -178,11 +165,11 @@ void release_all() {
     dos::close(dos_handle);
 }
 
-BEFORE_FIRST_COMMAND bool stands_in_the_way() { return entry(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
+BEFORE_FIRST_COMMAND bool stands_in_the_way() { return found_attribute(full_path::of(name), not_ordinary) & (read_only | not_ordinary); }
 
 void remove() {
     const char* path = full_path::of(name);
-    if (!(entry(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
+    if (!(found_attribute(path, 0) & (not_ordinary | nothing_found))) delete_file(path);
 }
 
 }  // namespace listing

@@ -1,5 +1,5 @@
-// The listing file, and its reader: read line by line through numbered handles, each with its
-// 512-byte buffer, one DOS read per 512 bytes.
+// The listing file, and its reader: read line by line through one of two handles at a time, both
+// through the one 512-byte buffer, one DOS read per 512 bytes.
 #pragma once
 #include "system/text.h"
 
@@ -17,18 +17,24 @@ namespace listing {
 // The listing file, in the current directory: the listing command writes it, the clean-up deletes it.
 inline constexpr char name[] = "random";
 
-// Opens an existing file for sequential input, read only, under a handle number 1 to 255.
-void open(uint16_t number, const char* name);
+// The listing handles, numbered 1 and 2: the counting pass's and the picking pass's. The type holds
+// no other number, so no other can be asked for.
+enum class Handle : uint8_t { counting = 1, picking = 2 };
 
-// The lines from here to the end of the content (the physical end, or a 1Ah): the counting pass.
-uint32_t count_lines(uint16_t number);
+// Opens an existing file for sequential input, read only, under a handle. None may be open: the
+// counting pass closes its handle before the picking pass opens its own, so one buffer serves both.
+void open(Handle handle, const char* name);
 
-// The next count lines, each without its CR or CR LF; the last is kept in line. A line read after
-// the content has ended fails with "Input past end of file".
-void read_lines(uint16_t number, uint32_t count, Line& line);
+// The lines of the open file from here to the end of the content (the physical end, or a 1Ah):
+// the counting pass.
+uint32_t count_lines();
 
-// Closes the handle if it is open; a closed number is passed over.
-void close(uint16_t number);
+// The next count lines of the open file, each without its CR or CR LF; the last is kept in line.
+// A line read after the content has ended fails with "Input past end of file".
+void read_lines(uint32_t count, Line& line);
+
+// Closes the handle if it is open; one that is not is passed over.
+void close(Handle handle);
 
 // Closes whatever is open and ignores what DOS says: the last step of a failure report.
 void release_all();

@@ -37,8 +37,8 @@ uint8_t exit_status = 1;
 }
 
 [[noreturn]] void clean_up() {
-    listing::close(2);
-    listing::close(1);
+    listing::close(listing::Handle::picking);
+    listing::close(listing::Handle::counting);
     listing::remove();
     end_ordinary();
 }
@@ -51,7 +51,7 @@ AFTER_START Span source, output;
 // true with that text built and the tail split, false when no command is to run. It lies where
 // the first command may overwrite it (sections.h), so it returns before that command runs.
 [[gnu::noinline]] BEFORE_FIRST_COMMAND bool before_first_command() {
-    console::set_colour(13);
+    console::set_colour(console::light_magenta);
     print_empty();
     print(banner);
     print_empty();
@@ -64,7 +64,7 @@ AFTER_START Span source, output;
     }
     if (command_tail::is_usage_request(tail)) {
         print_empty();
-        console::set_colour(3);
+        console::set_colour(console::cyan);
         print(usage);
         print_empty();
         exit_status = 0;

@@ -90,6 +90,6 @@ STEP void run() {
     refusal::exec(started, trap::step_call());
 }
 
-Ran ran() { return {command_text.bytes(), command_text.length}; }
+WritableSpan last_text() { return {command_text.bytes(), command_text.length}; }
 
 }  // namespace command_line

@@ -21,12 +21,7 @@ void append(Span bytes);
 // the CR around the text.
 void run();
 
-// The command text as it was run. Its bytes are the caller's to change for showing, until the
-// next begin.
-struct Ran {
-    char* bytes;
-    uint16_t length;
-};
-Ran ran();
+// The command text last run, lent to the caller to change for showing until the next begin.
+WritableSpan last_text();
 
 }  // namespace command_line

@@ -1,7 +1,7 @@
 // The console: video memory, the text area scrolling above the kept last row, the hidden cursor.
 #include "system/console.h"
 
-#include "system/refusal.h"
+#include "system/critical_record.h"
 #include "system/services.h"
 #include "system/sections.h"
 
@@ -104,7 +104,7 @@ void put_char(uint8_t c) {
 // redirection) is taken where it was met and dropped, so that no later step finds it.
 void write_out(const char* bytes, uint16_t count) {
     dos::write_stdout(bytes, count);
-    refusal::write();
+    critical_record::take();
 }
 
 // The console's own mode, rows and page, after a command changed them; the screen is cleared. The

@@ -15,6 +15,9 @@ void start();
 // Foreground colour 0 to 31 (16 to 31 blink) for the text printed from now on.
 void set_colour(uint8_t colour);
 
+// The PC text colours the program prints in.
+inline constexpr uint8_t cyan = 3, light_green = 10, light_magenta = 13;
+
 // The text, then a line end.
 void print_line(const char* text, uint16_t length);
 

@@ -1,13 +1,11 @@
 // Mapping refused services to the program's failures.
 #include "system/refusal.h"
 
+#include "system/critical_record.h"
 #include "system/trap.h"
 
 namespace refusal {
 namespace {
-
-// The int 24h code of a write-protected disk, in the low byte of what the handler recorded.
-constexpr uint8_t write_protected = 0x00;
 
 // DOS 3 and later name a sharing or lock violation in the extended error; DOS 2 has none.
 bool has_extended_error() { return dos::version() >= 0x0300; }
@@ -32,31 +30,24 @@ Failure failure_of_critical(uint8_t code) {
     return code < sizeof failure_by_code ? failure_by_code[code] : Failure::device_io_error;
 }
 
-// The critical error the int 24h handler recorded, if there is one: after a write-protected disk
-// the disk buffers are reset first. Its failure then fails the step, or is dropped when step_call
-// is null.
-void take_critical_error(const void* step_call) {
-    uint16_t critical = dos::take_critical_error();
-    if (critical == dos::no_critical_error) return;
-    uint8_t code = static_cast<uint8_t>(critical);
-    Failure failure = failure_of_critical(code);
-    if (code == write_protected) {
-        dos::disk_reset();
-        dos::take_critical_error();  // one met during the reset is ignored
-    }
-    if (step_call) trap::fail(failure, step_call);
+// The critical error the int 24h handler recorded, if there is one, fails the step. The extended
+// error may be the disk reset's by now, which only a write-protected disk makes, and that is
+// "Permission denied" either way.
+void fail_on_critical_error(const void* step_call) {
+    uint16_t record = critical_record::take();
+    if (record != dos::no_critical_error) trap::fail(failure_of_critical(static_cast<uint8_t>(record)), step_call);
 }
 
 // A refused read or close.
 void read_or_close(dos::Result r, const void* step_call) {
-    take_critical_error(step_call);
+    fail_on_critical_error(step_call);
     if (r.failed) trap::fail(sharing_conflict() ? Failure::permission_denied : Failure::path_file_access_error, step_call);
 }
 
 }  // namespace
 
 void open(dos::Result r, const void* step_call) {
-    take_critical_error(step_call);
+    fail_on_critical_error(step_call);
     if (!r.failed) return;
     trap::fail(r.value == 3   ? Failure::path_not_found
                : r.value == 4 ? Failure::too_many_files
@@ -70,23 +61,21 @@ void read(dos::Result r, const void* step_call) { read_or_close(r, step_call); }
 void close(dos::Result r, const void* step_call) { read_or_close(r, step_call); }
 
 bool find(dos::Result r, const void* step_call) {
-    take_critical_error(step_call);
+    fail_on_critical_error(step_call);
     return !r.failed;
 }
 
 void remove(dos::Result r, const void* step_call) {
-    take_critical_error(step_call);
+    fail_on_critical_error(step_call);
     if (r.failed) trap::fail(r.value == 5 ? Failure::path_file_access_error : Failure::file_not_found, step_call);
 }
 
 void drive(bool present, const void* step_call) {
-    take_critical_error(step_call);
+    fail_on_critical_error(step_call);
     if (!present) trap::fail(Failure::device_unavailable, step_call);
 }
 
 void directory(dos::Result r, const void* step_call) { drive(!r.failed, step_call); }
-
-void write() { take_critical_error(nullptr); }
 
 void resize(dos::ResizeResult r, Failure short_failure, const void* step_call) {
     if (!r.failed) return;

@@ -24,9 +24,6 @@ void remove(dos::Result r, const void* step_call);
 // 36h and 47h: an invalid current drive or directory is "Device unavailable".
 void drive(bool present, const void* step_call);
 void directory(dos::Result r, const void* step_call);
-// 40h on standard output: nothing is refused there, and a critical error met on it is dropped,
-// so that no later step finds it.
-void write();
 
 // 4Ah, after the second try where DOS said how much it could give: too little again is
 // short_failure; error 7 means DOS's memory records are destroyed, anything else that the block

@@ -8,6 +8,12 @@ struct Span {
     uint16_t length;
 };
 
+// Bytes of another text that their owner lends to be changed in place.
+struct WritableSpan {
+    char* bytes;
+    uint16_t length;
+};
+
 template <uint16_t Capacity>
 struct Text {
     uint16_t length;

@@ -9,7 +9,7 @@
 namespace trap {
 
 AFTER_START void* target[5];
-AFTER_START bool handler_running;
+AFTER_START bool failure_caught;
 
 namespace {
 bool armed;  // asked while the program is set up; the rest is first used after start-up
@@ -60,8 +60,8 @@ void key_prompt() {
 // a memory-chain failure, the full report with its place for any other.
 void fail(Failure f, const void* return_address) {
     bool full = armed && !failure::is_memory_chain(f);
-    if (full && !handler_running) {
-        handler_running = true;
+    if (full && !failure_caught) {
+        failure_caught = true;
         __builtin_longjmp(target, 1);
     }
     if (armed) put_line_end();

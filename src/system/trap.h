@@ -7,7 +7,9 @@ namespace trap {
 
 // The clean-up's place, for __builtin_setjmp; armed once the program's first step has run.
 extern void* target[5];
-extern bool handler_running;
+// Set when the trap catches a failure and sends control to the clean-up, and never cleared: every
+// later failure is reported.
+extern bool failure_caught;
 
 // The program's first step: from here on a failure goes to the clean-up, and before any report
 // release closes what the program has open.

@@ -1,6 +1,12 @@
 """Call logs as CALLTIME writes them, made up for the host tests of call_log and pass_times."""
 
-from call_log import CARRY, DRY, RETURN, VIDEO
+import sys
+from pathlib import Path
+
+# The benchmark's readers live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
+
+from call_log import CARRY, DRY, RETURN, VIDEO  # noqa: E402
 
 HELPER, PROGRAM, CHILD = 0x0191, 0x4240, 0x445B
 

@@ -1,9 +1,14 @@
 """call_log: pairing the stamps into calls, and refusing logs that cannot be right."""
 
+import sys
 import unittest
+from pathlib import Path
 
-import call_log
-from fake_log import CHILD, HELPER, PROGRAM, FakeLog
+# The benchmark's readers live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
+
+import call_log  # noqa: E402
+from fake_log import CHILD, HELPER, PROGRAM, FakeLog  # noqa: E402
 
 
 class Pairing(unittest.TestCase):

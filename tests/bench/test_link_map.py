@@ -1,8 +1,13 @@
 """link_map: the block's parts read from a map in the form GNU ld writes it."""
 
+import sys
 import unittest
+from pathlib import Path
 
-import link_map
+# The benchmark's readers live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
+
+import link_map  # noqa: E402
 
 MAP = """\
 Discarded input sections

@@ -1,10 +1,15 @@
 """pass_times: the passes found among the program's calls, and the stamping taken out of them."""
 
+import sys
 import unittest
+from pathlib import Path
 
-import call_log
-import pass_times
-from fake_log import CHILD, HELPER, PROGRAM, FakeLog
+# The benchmark's readers live with the benchmark, in scripts/lib.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
+
+import call_log  # noqa: E402
+import pass_times  # noqa: E402
+from fake_log import CHILD, HELPER, PROGRAM, FakeLog  # noqa: E402
 
 IN_CALL, PER_CALL = 3, 10      # the dry calls: between their stamps, and start to start
 DOS_READ, OWN = 40, 20         # a read's time in DOS; the program's time after each call
@@ -105,6 +110,32 @@ class JobTimes(unittest.TestCase):
                           "two runs of the program": lambda: run_log(runs=2)}.items():
             with self.subTest(name), self.assertRaises(ValueError):
                 pass_times.job_times(log())
+
+
+class NeededCalls(unittest.TestCase):
+    def test_loading_and_the_calls_a_job_needs_and_no_others(self):
+        loading = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL)
+        loading.start(0x4B, HELPER).wait(700).back(0x4B, HELPER)
+        job = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL).start(0x4B, HELPER).wait(9)
+        for function, dos, registers in (
+                (0x30, 1000, {}),                      # not needed: the version
+                (0x4E, 50, {"carry": True}),           # the first search, though it found nothing
+                (0x3D, 1000, {"ax": 2, "carry": True}),  # a failed open
+                (0x3D, 60, {"ax": 5}), (0x3F, 40, {"bx": 5, "ax": 512}), (0x3F, 41, {"bx": 5}),
+                (0x3E, 7, {"bx": 5}), (0x3D, 61, {"ax": 5}), (0x3F, 42, {"bx": 5, "ax": 512}),
+                (0x3E, 8, {"bx": 5}),
+                (0x3E, 1000, {"bx": 6}), (0x4E, 1000, {}),  # a third close, a second search
+                (0x41, 90, {}), (0x41, 1000, {})):      # the deletion; a second one
+            call(job, function, PROGRAM, dos, OWN, **registers)
+        job.start(0x10, PROGRAM, video=True).wait(1000).back(0x10, PROGRAM, video=True)
+        job.back(0x4B, HELPER)
+        self.assertEqual(pass_times.needed_calls(call_log.parse(job.data()), call_log.parse(loading.data())),
+                         700 + 50 + 60 + 40 + 41 + 7 + 61 + 42 + 8 + 90)
+
+    def test_a_loading_log_of_no_program_is_refused(self):
+        loading = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL)
+        with self.assertRaises(ValueError):
+            pass_times.needed_calls(job_log(), call_log.parse(loading.data()))
 
 
 class Refused(unittest.TestCase):

@@ -9,6 +9,8 @@ inline const std::string usage = "Quorbel \\path\\to\\dir\\holding\\ansis picked
 inline const std::string no_output_name = "No Output filename";
 // The full report's place, between its failure text and its address.
 inline const std::string report_place = " in line No line number in module QUORBEL  at address ";
-inline const std::string key_prompt = "\r\nHit any key to return to system\r\n";
+inline const std::string key_prompt_line = "Hit any key to return to system";
+// The key prompt as a report writes it, with its line ends.
+inline const std::string key_prompt = "\r\n" + key_prompt_line + "\r\n";
 
 }  // namespace texts

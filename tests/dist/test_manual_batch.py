@@ -8,7 +8,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 ROOT = Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "dos"))
+sys.path.insert(0, str(ROOT / "rig"))
 os.environ["QUORBEL_BUILD_DIR"] = sys.argv.pop(1) if len(sys.argv) > 1 else str(ROOT / "build")
 
 import dosbox_rig  # noqa: E402
@@ -22,6 +22,13 @@ def example():
     block = text[text.index("\n    @ECHO OFF\n"):].split("\n\n")[0]
     lines = [line.strip() for line in block.strip("\n").split("\n")]
     return lines[:lines.index("BBS.EXE")]
+
+
+def folder_test():
+    """The manual's lines that test for the screens before Quorbel runs."""
+    text = (ROOT / "docs" / "QUORBEL.TXT").read_text(encoding="utf-8")
+    block = text[text.index("\n    IF NOT EXIST "):].split("\n\n")[0]
+    return [line.strip() for line in block.strip("\n").split("\n")]
 
 
 def run_example(before=(), logon_screens=True):
@@ -52,6 +59,19 @@ class ManualBatch(unittest.TestCase):
         self.assertNotIn("BBS/TEXT/LOGON.ANS", result.files)
         self.assertEqual(result.files.get("BBS/QUORBEL.LOG"),
                          b"Quorbel failed on LOGON\r\nQuorbel failed on LOGOFF\r\n")
+
+
+class ManualFolderTest(unittest.TestCase):
+    def test_quorbel_runs_only_where_there_are_screens(self):
+        for screens, copied in ((True, LOGON), (False, None)):
+            with self.subTest(screens=screens):
+                files = {"BBS/QUORBEL.COM": (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()}
+                if screens:
+                    files["SCREENS/LOGON/WELCOME.ANS"] = LOGON
+                result = dosbox_rig.run(dosbox_rig.Scenario(
+                    batch=["CD \\BBS", *folder_test()], files=files, dirs=["BBS/TEXT"]))
+                self.assertEqual(result.files.get("BBS/TEXT/LOGON.ANS"), copied)
+                self.assertEqual(result.files.get("BBS/QUORBEL.LOG", b""), b"", "Quorbel ran and failed")
 
 
 if __name__ == "__main__":

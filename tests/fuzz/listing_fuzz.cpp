@@ -63,31 +63,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Seen picked_line{0, ""}, last_line{0, ""};
     bool at_end_after_all = false, finished = false;
     sim::RunResult r = sim::run_step_reporting_failure(m, [&] {
-        listing::open(1, "random");  // the counting pass
-        count = 1 + listing::count_lines(1);
-        listing::close(1);
+        listing::open(listing::Handle::counting, "random");  // the counting pass
+        count = 1 + listing::count_lines();
+        listing::close(listing::Handle::counting);
         reads = m.faults.count("read");
 
         random_generator::state = state_for(bytes);  // the picking pass, after the draw
         picked = job::pick_line(count);
         line.length = 0;
-        listing::open(2, "random");
-        listing::read_lines(2, picked, line);
+        listing::open(listing::Handle::picking, "random");
+        listing::read_lines(picked, line);
         picked_line = seen(line);
-        listing::close(2);
+        listing::close(listing::Handle::picking);
 
-        listing::open(2, "random");  // the last line, behind every other one passed over
-        if (count > 1) listing::read_lines(2, count - 1, line);
+        listing::open(listing::Handle::picking, "random");  // the last line, behind every other one passed over
+        if (count > 1) listing::read_lines(count - 1, line);
         last_line = seen(line);
-        listing::close(2);
+        listing::close(listing::Handle::picking);
 
-        listing::open(2, "random");  // every line read on its own, to its end
+        listing::open(listing::Handle::picking, "random");  // every line read on its own, to its end
         for (uint32_t i = 1; i < count; ++i) {
-            listing::read_lines(2, 1, line);
+            listing::read_lines(1, line);
             counted.push_back(seen(line));
         }
-        at_end_after_all = listing::count_lines(2) == 0;
-        listing::close(2);
+        at_end_after_all = listing::count_lines() == 0;
+        listing::close(listing::Handle::picking);
         finished = true;
     });
 

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 BUILD = pathlib.Path(os.environ.get("QUORBEL_BUILD_DIR", "build"))
-INPUTS = ["QUORBEL.IMG", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map"]
+INPUTS = ["QUORBEL.BIN", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map"]
 
 
 class PackerTest(unittest.TestCase):
@@ -46,9 +46,9 @@ class PackerTest(unittest.TestCase):
                                         "the image is not as long as its map says"),
             "its output as the stub": ([*INPUTS[:2], "QUORBEL.COM", INPUTS[3], "NEW.COM"],
                                        "the stub is not as long as its map says"),
-            "the image as the output": ([*INPUTS, "QUORBEL.IMG"], "is both an input and the output"),
+            "the image as the output": ([*INPUTS, "QUORBEL.BIN"], "is both an input and the output"),
             "the stub as the output": ([*INPUTS, "QUORBEL.stub"], "is both an input and the output"),
-            "the maps swapped": (["QUORBEL.IMG", "QUORBEL.stub.map", "QUORBEL.stub", "QUORBEL.map",
+            "the maps swapped": (["QUORBEL.BIN", "QUORBEL.stub.map", "QUORBEL.stub", "QUORBEL.map",
                                   "QUORBEL.COM"], "no image_paragraph_count in the map"),
             "a stub already filled in": ([*INPUTS[:2], "FILLED.stub", INPUTS[3], "QUORBEL.COM"],
                                          "stub word stub_need_check is not a placeholder"),

@@ -19,7 +19,7 @@ class StartUpTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.packed = (BUILD / "QUORBEL.COM").read_bytes()
-        cls.image = (BUILD / "QUORBEL.IMG").read_bytes()
+        cls.image = (BUILD / "QUORBEL.BIN").read_bytes()
         map_text = (BUILD / "QUORBEL.map").read_text()
         cls.moved = {name: map_symbol(map_text, f"before_first_command_{name}")
                      for name in ("begin", "end", "load")}

@@ -1,5 +1,5 @@
 """The unpacking stub at the front of build/QUORBEL.COM, run on the 8086 of i8086.py: for blocks
-of each kind it either leaves build/QUORBEL.IMG at 100h and returns there, inside its block, or
+of each kind it either leaves build/QUORBEL.BIN at 100h and returns there, inside its block, or
 refuses the way the start-up code does; and it never touches memory outside the block, with an
 interrupt taken between any two of its instructions too. The same stub packed in front of sample
 images of many sizes and contents (pack_samples) unpacks each, and with the stream one byte lower
@@ -24,7 +24,7 @@ class StubTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.packed = (BUILD / "QUORBEL.COM").read_bytes()
-        cls.image = (BUILD / "QUORBEL.IMG").read_bytes()
+        cls.image = (BUILD / "QUORBEL.BIN").read_bytes()
         cls.need = image_paragraphs()
         cls.file = (0x100 + len(cls.packed) + 15) // 16
 

@@ -11,8 +11,8 @@ import statistics
 import sys
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path[:0] = [str(HERE.parent / "dos"), str(HERE.parent / "bench")]
+ROOT = Path(__file__).resolve().parent.parent.parent
+sys.path[:0] = [str(ROOT / "rig"), str(ROOT / "scripts" / "lib")]
 
 SHIFT = 3
 
@@ -20,11 +20,11 @@ SHIFT = 3
 def main(build, runs):
     os.environ["QUORBEL_BUILD_DIR"] = str(Path(build).resolve())
     import call_log
-    import dosbox_rig
     import realdos_rig
+    import scenario
 
     batch = [f"C:\\CALLTIME /A U{n}.CT C:\\QUORBEL.COM" for n in range(runs)]
-    result = realdos_rig.run(dosbox_rig.Scenario(batch=batch, icount=SHIFT, timeout=120), "freedos")
+    result = realdos_rig.run(scenario.Scenario(batch=batch, icount=SHIFT, timeout=120), "freedos")
     times = []
     for n in range(runs):
         log = call_log.parse(result.files[f"U{n}.CT"])

@@ -102,7 +102,7 @@ RunResult run_step_reporting_failure(Machine& m, const std::function<void()>& st
         clear_after_start_data();
         m.faults.restart();
         trap::arm(listing::release_all);
-        trap::handler_running = true;
+        trap::failure_caught = true;
         step();
     });
 }

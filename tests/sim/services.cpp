@@ -43,11 +43,10 @@ std::optional<Fault> enter_dos(const char* service, std::string arguments = {}, 
 }
 
 // What the program's own int 24h handler (handlers.S) does with the flags in AH: Fail where the
-// kernel allows it, else Ignore; DOS 2 allows neither, and only then is the service left.
+// kernel allows it, else Ignore; where it allows neither (a genuine DOS 2), the service is left.
 enum class Answer { fail, ignore, leave };
 
-Answer own_handler_answer(const Machine& m, uint8_t flags) {
-    if (m.dos_version < 0x0300) return Answer::leave;
+Answer own_handler_answer(uint8_t flags) {
     if (flags & 0x08) return Answer::fail;
     return flags & 0x20 ? Answer::ignore : Answer::leave;
 }
@@ -55,7 +54,7 @@ Answer own_handler_answer(const Machine& m, uint8_t flags) {
 // What DOS answers a service that a planned fault reaches: its error, or for a critical error what
 // the kernel makes of the answer of the int 24h handler in place. Nothing when the service goes on
 // as if it had not failed.
-std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
+std::optional<dos::Result> answer_to(const std::optional<Fault>& fault) {
     Machine& m = sim::current();
     m.service_left = false;
     if (!fault) return std::nullopt;
@@ -64,7 +63,10 @@ std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
         m.extended_error = f.extended ? f.extended : f.code;
         return dos::Result{true, f.code};
     }
-    uint16_t critical = static_cast<uint16_t>(f.flags << 8 | (f.code & 0xFF));
+    // A genuine DOS 2 offers no answer in AH; a kernel told to report DOS 2 may.
+    bool genuine_dos_2 = m.dos_version < 0x0300 && !m.answers_offered_on_dos_2;
+    uint8_t flags = genuine_dos_2 ? static_cast<uint8_t>(f.flags & ~0x38) : f.flags;
+    uint16_t critical = static_cast<uint16_t>(flags << 8 | (f.code & 0xFF));
     m.extended_error = f.extended ? f.extended : static_cast<uint16_t>(0x13 + (f.code & 0xFF));
     bool own = m.vectors[0x24] == m.own_handler(0x24);
     if (own) {
@@ -73,8 +75,8 @@ std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
         m.critical_error = critical;
         m.critical_extended = m.dos_version >= 0x0300 ? m.extended_error
                                                       : static_cast<uint16_t>(m.dos_version << 8 | m.dos_version >> 8);
-        if (own_handler_answer(m, f.flags) == Answer::leave) {
-            if (m.dos_version >= 0x0300 && (f.flags & 0x28)) {  // the kernel could have unwound itself
+        if (own_handler_answer(flags) == Answer::leave) {
+            if (flags & 0x28) {  // the kernel could have unwound itself
                 m.service_left = true;
                 m.critical_flag = true;
                 if (m.faults.log.back().service == std::string("open_read")) ++m.file_table_entries_kept;
@@ -82,7 +84,7 @@ std::optional<dos::Result> refusal(const std::optional<Fault>& fault) {
             return dos::Result{true, 0x53};
         }
         ++m.critical_answers;
-        if (own_handler_answer(m, f.flags) == Answer::ignore) {
+        if (own_handler_answer(flags) == Answer::ignore) {
             m.extended_error = 0;
             return std::nullopt;  // the kernel goes on as if nothing had failed
         }
@@ -150,7 +152,7 @@ uint16_t version() {
 }
 
 Result device_info(uint16_t handle) {
-    if (auto refused = refusal(enter_dos("device_info", hex(handle), CanFail::with_error))) return *refused;
+    if (auto refused = answer_to(enter_dos("device_info", hex(handle), CanFail::with_error))) return *refused;
     Machine& m = sim::current();
     if (handle > 1) {
         if (!m.files.handles.count(handle)) return error(6);
@@ -170,7 +172,7 @@ Result device_info(uint16_t handle) {
 
 void write_stdout(const char* bytes, uint16_t count) {
     // A printer off-line behind a redirection meets a critical error; the write is then lost.
-    if (refusal(enter_dos("write_stdout", std::string(bytes, count), CanFail::critically))) return;
+    if (answer_to(enter_dos("write_stdout", std::string(bytes, count), CanFail::critically))) return;
     Machine& m = sim::current();
     if (m.stdout_device != sim::Device::closed) m.write_output(sim::Writer::write_40h, bytes, count);
 }
@@ -212,14 +214,14 @@ uint8_t current_drive() {
 }
 
 bool drive_present(uint8_t drive) {
-    if (refusal(enter_dos("drive_present", hex(drive, 2), CanFail::either))) return false;
+    if (answer_to(enter_dos("drive_present", hex(drive, 2), CanFail::either))) return false;
     Machine& m = sim::current();
     uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
     return m.files.drives.count(d) != 0;
 }
 
 Result current_directory(uint8_t drive, char* into64) {
-    if (auto refused = refusal(enter_dos("current_directory", hex(drive, 2), CanFail::either))) return *refused;
+    if (auto refused = answer_to(enter_dos("current_directory", hex(drive, 2), CanFail::either))) return *refused;
     Machine& m = sim::current();
     uint8_t d = drive == 0 ? m.files.current_drive : static_cast<uint8_t>(drive - 1);
     if (!m.files.drives.count(d)) return error(15);
@@ -232,7 +234,7 @@ Result current_directory(uint8_t drive, char* into64) {
 }
 
 Result open_read(const char* path) {
-    if (auto refused = refusal(enter_dos("open_read", path, CanFail::either))) return *refused;
+    if (auto refused = answer_to(enter_dos("open_read", path, CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || !sim::FileSystem::well_formed(path) || has_wildcard(*full)) return error(3);
@@ -246,7 +248,7 @@ Result open_read(const char* path) {
 }
 
 Result read(uint16_t handle, uint8_t* into, uint16_t count) {
-    if (auto refused = refusal(enter_dos("read", hex(handle) + " " + std::to_string(count), CanFail::either))) return *refused;
+    if (auto refused = answer_to(enter_dos("read", hex(handle) + " " + std::to_string(count), CanFail::either))) return *refused;
     Machine& m = sim::current();
     auto it = m.files.handles.find(handle);
     if (it == m.files.handles.end()) return error(6);
@@ -260,7 +262,7 @@ Result read(uint16_t handle, uint8_t* into, uint16_t count) {
 
 Result close(uint16_t handle) {
     Machine& m = sim::current();
-    if (auto refused = refusal(enter_dos("close", hex(handle), CanFail::either))) {
+    if (auto refused = answer_to(enter_dos("close", hex(handle), CanFail::either))) {
         m.files.handles.erase(handle);  // DOS releases a handle it failed to flush
         return *refused;
     }
@@ -269,7 +271,7 @@ Result close(uint16_t handle) {
 }
 
 Result find_first(const char* path, uint16_t attributes, FindData* into) {
-    if (auto refused = refusal(enter_dos("find_first", std::string(path) + " " + hex(attributes), CanFail::either))) return *refused;
+    if (auto refused = answer_to(enter_dos("find_first", std::string(path) + " " + hex(attributes), CanFail::either))) return *refused;
     Machine& m = sim::current();
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || !sim::FileSystem::well_formed(path)) return error(3);
@@ -307,7 +309,7 @@ Result remove(const char* path) {
         const sim::Entry* e = full ? m.files.find(*full) : nullptr;
         if (e && e->bytes && !(e->attribute & 0x07)) m.files.buffer_removal(*full);
     }
-    if (auto refused = refusal(fault)) return *refused;
+    if (auto refused = answer_to(fault)) return *refused;
     if (critical) return {false, 0};  // a kernel that goes on reports success; the disk took nothing
     std::optional<std::string> full = m.files.resolve(path);
     if (!full || !sim::FileSystem::well_formed(path) || !m.files.is_directory(sim::FileSystem::parent_of(*full)))
@@ -403,7 +405,7 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
         m.execs.push_back(r);
         return result;
     };
-    if (auto refused = refusal(fault)) return finish(*refused);
+    if (auto refused = answer_to(fault)) return finish(*refused);
     std::optional<std::string> full = m.files.resolve(path);
     if (!*path || !full) return finish(error(2));
     if (!sim::FileSystem::well_formed(path) || !m.files.is_directory(sim::FileSystem::parent_of(*full))) return finish(error(3));
@@ -458,7 +460,7 @@ void disk_reset() {
     ++m.disk_resets;
     // Buffers that a write-protected disk refused meet the protection again.
     if (!fault && m.files.buffers_dirty()) fault = Fault::critical(0x00);
-    refusal(fault);
+    answer_to(fault);
     if (!m.service_left) m.files.discard_buffers();  // completed: what could not be written is dropped
 }
 

@@ -8,8 +8,6 @@ namespace {
 using sim::attribute::archive;
 using sim::attribute::read_only;
 
-const std::string prompt = "\r\nHit any key to return to system\r\n";
-
 class CleanUp : public test::ProgramTest {
 protected:
     void SetUp() override {
@@ -28,9 +26,8 @@ TEST_F(CleanUp, ReadOnlyRandomGivesOneFullReportAndStaysWhereItIs) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].failure, "Path/File access error");
     EXPECT_EQ(reports[0].segment, "1F2E");  // the segment the program was loaded at
-    std::string report = "\r\nPath/File access error in line No line number in module QUORBEL  at address 1F2E:" +
-                         reports[0].offset + "\r\n";
-    EXPECT_EQ(report_output(), report + prompt);
+    std::string report = "\r\nPath/File access error" + texts::report_place + "1F2E:" + reports[0].offset + "\r\n";
+    EXPECT_EQ(report_output(), report + texts::key_prompt);
     EXPECT_EQ(m.faults.count("remove"), 2u);  // the first refusal was caught, the second reported
     EXPECT_EQ(m.files.bytes("C:\\WORK\\RANDOM"), "KEEP\r\n");
     EXPECT_EQ(m.keys.waits, 1u);
@@ -103,7 +100,7 @@ TEST_P(KeyPrompt, ComesOnlyWhenBothStandardHandlesAreTheConsole) {
     given_read_only_random();
     EXPECT_EQ(run().status, 255);
     ASSERT_EQ(test::full_reports(report_output()).size(), 1u);
-    EXPECT_EQ(report_output().find("Hit any key") != std::string::npos, c.prompt);
+    EXPECT_EQ(report_output().find(texts::key_prompt_line) != std::string::npos, c.prompt);
     EXPECT_EQ(m.faults.count("flush_and_read_key"), c.prompt ? 1u : 0u);
     EXPECT_EQ(m.keys.presses.size(), c.prompt ? 0u : 1u);
     EXPECT_TRUE(m.files.exists("C:\\WORK\\RANDOM"));
@@ -125,8 +122,8 @@ TEST_F(CleanUp, RedirectedReportGoesIntoTheFileWithItsLineEnds) {
     EXPECT_EQ(run().status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(m.output_bytes(), test::banner + "\r\nPath/File access error in line No line number in module "
-                                               "QUORBEL  at address 1F2E:" + reports[0].offset + "\r\n");
+    EXPECT_EQ(m.output_bytes(),
+              test::banner + "\r\nPath/File access error" + texts::report_place + "1F2E:" + reports[0].offset + "\r\n");
 }
 
 TEST_F(CleanUp, TypeAheadIsDiscardedAndATwoCodeKeyCountsOnce) {
@@ -149,13 +146,13 @@ TEST_F(CleanUp, ReportOnTheConsoleStartsBelowAnEmptyRowAndThePromptFollows) {
     m.video.cursors[0] = {0, 0};
     EXPECT_EQ(run().status, 255);
     // Rows 0 to 2: the banner's lines; row 3 stays empty; the report follows on row 4.
-    EXPECT_EQ(m.video.row_text(1), "Quorbel v3.03    by QXV");
+    EXPECT_EQ(m.video.row_text(1), texts::banner);
     EXPECT_EQ(m.video.row_text(3), "");
     // 80 characters to the segment, then the line goes on at the start of the next row.
-    EXPECT_EQ(m.video.row_text(4), "Path/File access error in line No line number in module QUORBEL  at address 1F2E");
+    EXPECT_EQ(m.video.row_text(4), "Path/File access error" + texts::report_place + "1F2E");
     EXPECT_EQ(m.video.row_text(5), ":" + test::full_reports(report_output())[0].offset);
     EXPECT_EQ(m.video.row_text(6), "");
-    EXPECT_EQ(m.video.row_text(7), "Hit any key to return to system");
+    EXPECT_EQ(m.video.row_text(7), texts::key_prompt_line);
     EXPECT_EQ(m.video.attribute(4, 0), 0x07);  // a report sets no colour
 }
 
@@ -168,9 +165,8 @@ TEST_F(CleanUp, ReportOnTheLowerRowsScrollsTheScreenAndTheCursorEndsOnTheTextAre
     EXPECT_EQ(run().status, 255);
     std::string offset = test::full_reports(report_output()).at(0).offset;
     const std::vector<std::string> rows = {
-        "C:\\WORK>QUORBEL", "", "Quorbel v3.03    by QXV", "", "",
-        "Path/File access error in line No line number in module QUORBEL  at address 1F2E", ":" + offset, "",
-        "Hit any key to return to system", ""};
+        "C:\\WORK>QUORBEL", "", texts::banner, "", "", "Path/File access error" + texts::report_place + "1F2E",
+        ":" + offset, "", texts::key_prompt_line, ""};
     for (uint8_t row = 15; row < 25; ++row) EXPECT_EQ(m.video.row_text(row), rows[row - 15]) << "row " << int(row);
     EXPECT_EQ(m.video.cursors[0].row, 23);
     EXPECT_EQ(m.video.cursors[0].column, 0);

@@ -50,7 +50,7 @@ TEST_P(CommandTail, ChoosesTheRoadAndSplitsAtTheFirstBlank) {
     switch (c.road) {
     case Road::none: EXPECT_EQ(after_banner, ""); break;
     case Road::usage: EXPECT_EQ(after_banner, "\r\n" + texts::usage + "\r\n\r\n"); break;
-    case Road::no_output_name: EXPECT_EQ(after_banner, "No Output filename\r\n"); break;
+    case Road::no_output_name: EXPECT_EQ(after_banner, texts::no_output_name + "\r\n"); break;
     case Road::job: {
         std::string copy = c.source + "\\PICKED.ANS " + c.output;
         EXPECT_EQ(after_banner, "\r\nCopy " + copy + "\r\n");
@@ -75,7 +75,7 @@ TEST_F(CommandTail, TailWithoutCarriageReturnIsReadNoFurtherThanThePrefix) {
     redirect_output();
     m.tail.fill('x');
     EXPECT_EQ(run().status, 1);
-    EXPECT_EQ(program_output(), test::banner + "No Output filename\r\n");
+    EXPECT_EQ(program_output(), test::banner + texts::no_output_name + "\r\n");
 }
 
 // Every byte of the prefix's 127 is tail, with no CR after them: blanks all the way are no
@@ -103,7 +103,7 @@ TEST_P(FullPrefix, TakesTheRoadOfItsBytesAlone) {
     m.tail.back() = static_cast<uint8_t>(c.last);
     EXPECT_EQ(run().status, c.road == Road::no_output_name ? 1 : 0);
     std::string after_banner = program_output().substr(test::banner.size());
-    const std::string printed[] = {"", "\r\n" + texts::usage + "\r\n\r\n", "No Output filename\r\n"};
+    const std::string printed[] = {"", "\r\n" + texts::usage + "\r\n\r\n", texts::no_output_name + "\r\n"};
     EXPECT_EQ(after_banner, printed[static_cast<int>(c.road)]);
     EXPECT_TRUE(m.execs.empty());
     EXPECT_EQ(m.files.exists("C:\\WORK\\RANDOM"), c.road == Road::usage);  // every other road cleans up

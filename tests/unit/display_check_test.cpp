@@ -121,7 +121,7 @@ TEST_F(DisplayCheck, ChangedPageAloneIsDisplayedAgainAndTheScreenKept) {
     });
     EXPECT_EQ(run().status, 0);
     EXPECT_EQ(m.video.page, 0);
-    EXPECT_EQ(m.video.row_text(1), "Quorbel v3.03    by QXV");
+    EXPECT_EQ(m.video.row_text(1), texts::banner);
     EXPECT_EQ(m.video.row_text(3), copied);  // the console's cursor stayed where the program left it
     EXPECT_EQ(m.video.row_text(4), "");
     expect_confirmation_on(5);

@@ -59,9 +59,9 @@ TEST_P(ListingRefusal, BecomesItsFailure) {
     m.files.add_file("C:\\RANDOM", "A\r\n");
     m.faults.fail_service(c.service, 1, c.fault);
     sim::RunResult r = run_step_reporting_failure([] {
-        listing::open(1, "random");
-        listing::count_lines(1);
-        listing::close(1);
+        listing::open(listing::Handle::counting, "random");
+        listing::count_lines();
+        listing::close(listing::Handle::counting);
     });
     EXPECT_EQ(r.status, 255);
     std::vector<test::Report> reports = test::full_reports(report_output());
@@ -88,63 +88,83 @@ protected:
 TEST_F(ListingOpen, NoFreeDosHandleIsTooManyFiles) {
     m.files.add_file("C:\\RANDOM", "");
     m.files.handle_limit = 5;
-    EXPECT_EQ(failure_of([] { listing::open(1, "random"); }), "Too many files");
+    EXPECT_EQ(failure_of([] { listing::open(listing::Handle::counting, "random"); }), "Too many files");
 }
 
 TEST_F(ListingOpen, MissingFileIsFileNotFound) {
-    EXPECT_EQ(failure_of([] { listing::open(1, "random"); }), "File not found");
+    EXPECT_EQ(failure_of([] { listing::open(listing::Handle::counting, "random"); }), "File not found");
 }
 
 TEST_F(ListingOpen, InvalidCurrentDriveIsDeviceUnavailable) {
     m.files.add_file("C:\\RANDOM", "");
     m.files.current_drive = 3;  // D: is no drive
-    EXPECT_EQ(failure_of([] { listing::open(1, "random"); }), "Device unavailable");
+    EXPECT_EQ(failure_of([] { listing::open(listing::Handle::counting, "random"); }), "Device unavailable");
 }
 
 TEST_F(ListingOpen, NameIsLookedUpInTheCurrentDirectoryInUpperCase) {
     m.files.add_directory("C:\\GAMES\\ANSI");
     m.files.set_current_directory("C:\\GAMES\\ANSI");
     m.files.add_file("C:\\GAMES\\ANSI\\RANDOM", "");
-    EXPECT_EQ(failure_of([] { listing::open(1, "random"); }), "(no failure)");
+    EXPECT_EQ(failure_of([] { listing::open(listing::Handle::counting, "random"); }), "(no failure)");
     EXPECT_EQ(test::arguments_of(m, "open_read"), std::vector<std::string>{"C:\\GAMES\\ANSI\\RANDOM"});
 }
 
-TEST_F(ListingOpen, HandleRulesAreCheckedBeforeAnythingIsOpened) {
+// A wildcard in the completed path is refused before DOS is asked: in the name, or in the current
+// directory the disk reports.
+struct WildcardCase {
+    const char* name;
+    const char* directory;
+    const char* file;
+};
+
+const WildcardCase wildcard_cases[] = {
+    {"star_in_the_name", "C:\\", "ran*om"},
+    {"question_mark_in_the_name", "C:\\", "rand?m"},
+    {"question_mark_in_the_directory", "C:\\A?B", "random"},
+    {"star_in_a_parent_directory", "C:\\A*\\SUB", "random"},
+};
+
+class ListingWildcard : public ListingOpen, public ::testing::WithParamInterface<WildcardCase> {};
+
+TEST_P(ListingWildcard, IsBadFileNameAndNothingIsOpened) {
+    const WildcardCase& c = GetParam();
+    m.files.add_directory(c.directory);
+    m.files.set_current_directory(c.directory);
+    const char* file = c.file;
+    EXPECT_EQ(failure_of([file] { listing::open(listing::Handle::counting, file); }), "Bad file name");
+    EXPECT_EQ(m.faults.count("open_read"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ListingWildcard, ::testing::ValuesIn(wildcard_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Closing a handle that is not open, before any open, beside the open one or once more after its
+// close, is passed over and leaves the open one open.
+TEST_F(ListingOpen, ClosingAHandleThatIsNotOpenIsPassedOver) {
     m.files.add_file("C:\\RANDOM", "");
-    EXPECT_EQ(failure_of([] { listing::open(0, "random"); }), "Bad file name or number");
-    EXPECT_EQ(failure_of([] { listing::open(256, "random"); }), "Bad file name or number");
-    EXPECT_EQ(failure_of([] { listing::open(3, "ran*om"); }), "Bad file name");
-    EXPECT_EQ(failure_of([] { listing::open(3, "rand?m"); }), "Bad file name");
-    EXPECT_EQ(failure_of([] {
-                  listing::open(1, "random");
-                  listing::open(1, "random");
-              }),
-              "File already open");
-    EXPECT_EQ(failure_of([] {
-                  listing::open(255, "random");
-                  listing::close(255);
-                  listing::close(255);  // a closed number is passed over
-                  listing::close(7);
+    size_t open_beside_the_other = 0;
+    EXPECT_EQ(failure_of([&] {
+                  listing::close(listing::Handle::counting);
+                  listing::open(listing::Handle::counting, "random");
+                  listing::close(listing::Handle::picking);
+                  open_beside_the_other = m.files.handles.size();
+                  listing::close(listing::Handle::counting);
+                  listing::close(listing::Handle::counting);
               }),
               "(no failure)");
+    EXPECT_EQ(open_beside_the_other, 1u);
+    EXPECT_EQ(m.faults.count("close"), 1u);
+    EXPECT_TRUE(m.files.handles.empty());
 }
 
 TEST_F(ListingOpen, ReadingPastTheEndIsInputPastEndOfFile) {
     m.files.add_file("C:\\RANDOM", "ONLY\r\n");
     EXPECT_EQ(failure_of([] {
                   static Line line;
-                  listing::open(2, "random");
-                  listing::read_lines(2, 2, line);
+                  listing::open(listing::Handle::picking, "random");
+                  listing::read_lines(2, line);
               }),
               "Input past end of file");
-}
-
-TEST_F(ListingOpen, ReadingAClosedNumberIsBadFileNameOrNumber) {
-    EXPECT_EQ(failure_of([] {
-                  static Line line;
-                  listing::read_lines(2, 1, line);
-              }),
-              "Bad file name or number");
 }
 
 }  // namespace

@@ -62,18 +62,18 @@ TEST_P(Listing, ReadsTheLinesWithOneReadPerBlock) {
     uint32_t counted = 0, counting_reads = 0, left_after_all = 0;
     sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
-        listing::open(1, "random");  // the counting pass
-        counted = listing::count_lines(1);
-        listing::close(1);
+        listing::open(listing::Handle::counting, "random");  // the counting pass
+        counted = listing::count_lines();
+        listing::close(listing::Handle::counting);
         counting_reads = m.faults.count("read");
-        listing::open(2, "random");  // every line read on its own, as the picking pass reads its last
+        listing::open(listing::Handle::picking, "random");  // every line read on its own, as the picking pass reads its last
         for (uint32_t i = 0; i < counted; ++i) {
-            listing::read_lines(2, 1, line);
+            listing::read_lines(1, line);
             kept.emplace_back(line.bytes, line.length < sizeof line.bytes ? line.length : sizeof line.bytes);
             lengths.push_back(line.length);
         }
-        left_after_all = listing::count_lines(2);
-        listing::close(2);
+        left_after_all = listing::count_lines();
+        listing::close(listing::Handle::picking);
     });
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(counted, c.lines.size());
@@ -103,10 +103,10 @@ TEST_P(Listing, PickingPassKeepsTheLineTheRulesGive) {
         sim::RunResult r = run_step_reporting_failure([&] {
             static Line line;
             for (uint32_t k = 1; k <= lines.size(); ++k) {
-                listing::open(2, "random");
-                listing::read_lines(2, k, line);
+                listing::open(listing::Handle::picking, "random");
+                listing::read_lines(k, line);
                 picked.emplace_back(line.bytes, line.length < sizeof line.bytes ? line.length : sizeof line.bytes);
-                listing::close(2);
+                listing::close(listing::Handle::picking);
             }
         });
         EXPECT_EQ(r.status, -1);
@@ -165,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(AcrossTwoBlocks, Listing, ::testing::ValuesIn(across_tw
 TEST_F(Listing, LineOf32768BytesIsIllegalFunctionCall) {
     const std::function<void()> passes[] = {
         [] {
-            listing::open(1, "random");
-            listing::count_lines(1);
+            listing::open(listing::Handle::counting, "random");
+            listing::count_lines();
         },
         [] {
             static Line line;
-            listing::open(1, "random");
-            listing::read_lines(1, 2, line);
+            listing::open(listing::Handle::counting, "random");
+            listing::read_lines(2, line);
         },
     };
     for (const auto& pass : passes) {
@@ -197,11 +197,11 @@ TEST_F(Listing, SecondOpeningStartsAgainAtTheFirstByte) {
     std::vector<std::string> lines;
     sim::RunResult r = run_step_reporting_failure([&] {
         static Line line;
-        listing::open(1, "random");
-        listing::read_lines(1, 2, line);
-        listing::close(1);
-        listing::open(2, "random");
-        listing::read_lines(2, 1, line);
+        listing::open(listing::Handle::counting, "random");
+        listing::read_lines(2, line);
+        listing::close(listing::Handle::counting);
+        listing::open(listing::Handle::picking, "random");
+        listing::read_lines(1, line);
         lines.emplace_back(line.bytes, line.length);
     });
     EXPECT_EQ(r.status, -1);

@@ -134,7 +134,7 @@ TEST_F(MemoryChain, ShortReportOnTheConsoleFollowsTheProgramsLastLine) {
     m.set_tail("C:\\ANSI C:\\OUT.ANS");
     m.faults.fail_service("resize", 2, Fault::error(7));
     EXPECT_EQ(run().status, 255);
-    EXPECT_EQ(m.video.row_text(1), "Quorbel v3.03    by QXV");
+    EXPECT_EQ(m.video.row_text(1), texts::banner);
     EXPECT_EQ(m.video.row_text(3), "");
     EXPECT_EQ(m.video.row_text(4), "DOS memory-arena error");
 }

@@ -20,7 +20,7 @@ const RoadCase road_cases[] = {
     {"no_arguments", "", "", false, true, 0},
     {"usage", "?", "\r\n" + usage + "\r\n\r\n", false, false, 0},
     {"usage_slash", "/?", "\r\n" + usage + "\r\n\r\n", false, false, 0},
-    {"missing_output_name", "C:\\ANSI", "No Output filename\r\n", false, true, 1},
+    {"missing_output_name", "C:\\ANSI", texts::no_output_name + "\r\n", false, true, 1},
     {"job_on_an_empty_directory", "C:\\ANSI C:\\OUT.ANS", "", true, true, 1},
 };
 
@@ -63,7 +63,7 @@ TEST_F(RoadsOnTheConsole, UsageRoadShowsTheBannerInMagentaAndTheUsageInCyan) {
     EXPECT_EQ(run().status, 0);
     EXPECT_EQ(m.video.row_text(0), "C:\\>QUORBEL");  // output begins at the cursor: no clearing
     expect_row(1, "", 0x07);
-    expect_row(2, "Quorbel v3.03    by QXV", 0x0D);
+    expect_row(2, texts::banner, 0x0D);
     expect_row(3, "", 0x07);
     expect_row(4, "", 0x07);
     expect_row(5, usage, 0x03);
@@ -76,15 +76,15 @@ TEST_F(RoadsOnTheConsole, UsageRoadShowsTheBannerInMagentaAndTheUsageInCyan) {
 TEST_F(RoadsOnTheConsole, MissingOutputNameIsShownInMagenta) {
     m.set_tail("nospace");
     EXPECT_EQ(run().status, 1);
-    expect_row(2, "Quorbel v3.03    by QXV", 0x0D);
-    expect_row(4, "No Output filename", 0x0D);
+    expect_row(2, texts::banner, 0x0D);
+    expect_row(4, texts::no_output_name, 0x0D);
     EXPECT_EQ(m.video.row_text(5), "");
     EXPECT_EQ(m.video.cursors[0].row, 5);
 }
 
 TEST_F(RoadsOnTheConsole, NoArgumentsShowsTheBannerAlone) {
     EXPECT_EQ(run().status, 0);
-    expect_row(2, "Quorbel v3.03    by QXV", 0x0D);
+    expect_row(2, texts::banner, 0x0D);
     for (uint8_t row = 3; row < 25; ++row) EXPECT_EQ(m.video.row_text(row), "") << int(row);
     EXPECT_EQ(m.video.cursors[0].row, 4);
 }
@@ -105,21 +105,20 @@ struct ScrolledRoadCase {
     std::vector<ShownRow> rows;
 };
 
-const std::string banner_text = "Quorbel v3.03    by QXV";
 const std::string confirmation = "Copy C:\\ANSI\\PICKED.ANS C:\\OUT.ANS";
 
 const ScrolledRoadCase scrolled_road_cases[] = {
-    {"no_arguments", "", false, {{"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+    {"no_arguments", "", false, {{"", 13, 13}, {"", 13, 13}, {texts::banner, 13, 13}, {"", 13, 13}}},
     {"usage", "?", false,
-     {{"", 3, 3}, {"", 3, 3}, {usage, 3, 13}, {"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+     {{"", 3, 3}, {"", 3, 3}, {usage, 3, 13}, {"", 13, 13}, {"", 13, 13}, {texts::banner, 13, 13}, {"", 13, 13}}},
     {"missing_output_name", "C:\\ANSI", false,
-     {{"", 13, 13}, {"No Output filename", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+     {{"", 13, 13}, {texts::no_output_name, 13, 13}, {"", 13, 13}, {texts::banner, 13, 13}, {"", 13, 13}}},
     {"job", "C:\\ANSI C:\\OUT.ANS", false,
-     {{"", 10, 10}, {confirmation, 10, 13}, {"", 13, 13}, {"", 13, 13}, {banner_text, 13, 13}, {"", 13, 13}}},
+     {{"", 10, 10}, {confirmation, 10, 13}, {"", 13, 13}, {"", 13, 13}, {texts::banner, 13, 13}, {"", 13, 13}}},
     // The interpreter leaves its cursor on the last row: the program's line end there scrolls too.
     {"job_after_commands_on_the_last_row", "C:\\ANSI C:\\OUT.ANS", true,
      {{"", 10, 10}, {confirmation, 10, 13}, {"", 13, 13}, {"", 13, 13}, {"", 13, 13}, {"", 13, 13},
-      {banner_text, 13, 13}, {"", 13, 13}}},
+      {texts::banner, 13, 13}, {"", 13, 13}}},
 };
 
 class ScrolledRoads : public test::ProgramTest, public ::testing::WithParamInterface<ScrolledRoadCase> {};

@@ -3,6 +3,13 @@
 // reads; it declares every register the service returns or destroys, on DOS 2 as well (the
 // interrupt lists: 59h destroys CL, DX, SI, DI, BP, DS and ES; 4Bh on DOS 2 every register, see
 // dos_exec; 36h answers in AX to DX; the others keep all but what they answer).
+//
+// The int 24h handler writes the critical-error record inside a service, behind the compiler's
+// back. So the record is volatile, and every wrapper of a service that can meet a critical error
+// (one that reaches a disk or a device: 06h, 0Dh, 36h, 3Dh, 3Eh, 3Fh, 40h, 41h, 47h, 4Eh) has a
+// "memory" clobber: no read of the record moves before its int 21h, and none is dropped for a
+// value the compiler thinks it knows. The check of the built image (tests/image) holds the
+// program to it.
 #include "system/sections.h"
 #include "system/services.h"
 
@@ -11,8 +18,8 @@ extern uint8_t psp[256];        // the program segment prefix, at offset 0 of th
 extern char image_end[];        // end of code, data, stack and the transient buffers
 extern char resident_end[];     // end of the stack
 extern uint16_t dos_version;    // set by the start-up code
-extern uint16_t critical_error; // written by the int 24h handler
-extern uint16_t critical_extended;
+extern volatile uint16_t critical_error;  // written by the int 24h handler
+extern volatile uint16_t critical_extended;
 void break_handler();
 void critical_handler();
 void fault_handler();
@@ -124,7 +131,7 @@ uint8_t current_drive() { return static_cast<uint8_t>(int21<0x1900>().value); }
 
 bool drive_present(uint8_t drive) {
     uint16_t ax, bx, cx, dx = drive;  // 36h: AX=FFFFh an invalid drive; BX, CX, DX the free space
-    asm volatile("movb $0x36, %%ah\n\tint $0x21" : "=a"(ax), "=b"(bx), "=c"(cx), "+d"(dx));
+    asm volatile("movb $0x36, %%ah\n\tint $0x21" : "=a"(ax), "=b"(bx), "=c"(cx), "+d"(dx)::"memory");
     return ax != 0xFFFF;
 }
 
@@ -170,9 +177,9 @@ ResizeResult resize(uint16_t paragraphs) {
 }
 
 const char* parse_name(const char* text, uint8_t option, Fcb* into) {
-    uint16_t ax = static_cast<uint16_t>(0x2900 | option);  // AL the result; SI past the name
+    uint16_t ax = option;  // 29h, AL the option: AL the result; SI past the name
     uint32_t si = offset_of(text), di = offset_of(into);
-    asm volatile("int $0x21" : "+a"(ax), "+S"(si), "+D"(di)::"memory");
+    asm volatile("movb $0x29, %%ah\n\tint $0x21" : "+a"(ax), "+S"(si), "+D"(di)::"memory");
     return reinterpret_cast<const char*>(si & 0xFFFF);
 }
 
@@ -199,14 +206,15 @@ bool break_checking() {
 void set_break_checking(bool on) { int21_dx<0x3301>(on); }
 
 FarPtr vector(uint8_t number) {
-    uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, es;  // 35h: ES:BX the vector
-    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es" : "+a"(ax), "=r"(es), "=b"(bx));
+    uint16_t ax = number, bx, es;  // 35h, AL the number: ES:BX the vector
+    asm volatile("movb $0x35, %%ah\n\tpushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "+a"(ax), "=r"(es), "=b"(bx));
     return uint32_t{es} << 16 | bx;
 }
 
 void set_vector(uint8_t number, FarPtr handler) {
-    uint16_t ax = static_cast<uint16_t>(0x2500 | number);  // 25h: DS:DX the handler
-    asm volatile("pushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
+    uint16_t ax = number;  // 25h, AL the number: DS:DX the handler
+    asm volatile("movb $0x25, %%ah\n\tpushw %%ds\n\tmovw %1, %%ds\n\tint $0x21\n\tpopw %%ds"
                  : "+a"(ax)
                  : "r"(static_cast<uint16_t>(handler >> 16)), "d"(static_cast<uint16_t>(handler))
                  : "memory");

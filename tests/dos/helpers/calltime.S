@@ -13,7 +13,7 @@
 # LOG: a 16-byte head ("CT", this helper's segment, the number of stamps, 1 when stamps were
 # lost for want of room), then 12 bytes a stamp: function (AH), what (bit 0 the return, bit 1
 # carry at the return, bit 2 a dry call, bit 3 an int 10h call), the caller's code segment, BX and CX at the start or
-# AX and 0 at the return, the fine time. Read by tests/bench/call_log.py.
+# AX and 0 at the return, the fine time. Read by scripts/lib/call_log.py.
 
     .code16
     .text

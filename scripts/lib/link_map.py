@@ -87,12 +87,12 @@ def block(link: LinkMap) -> Block:
     missing += [name for name in SYMBOLS if name not in link.symbols]
     if missing:
         raise ValueError(f"QUORBEL.map has no {', '.join(missing)}: the memory breakdown needs "
-                         f"them (tests/bench/link_map.py)")
+                         f"them (scripts/lib/link_map.py)")
     size = {name: sum(s for _, s in link.inputs[name]) for name in OUTPUT_SECTIONS}
     exec_parameters = sum(s for name, s in link.inputs[".after_start"] if name == EXEC_PARAMETERS)
     if exec_parameters == 0:
         raise ValueError(f"QUORBEL.map: no {EXEC_PARAMETERS} in .after_start; say in "
-                         "tests/bench/link_map.py where the exec parameters live now")
+                         "scripts/lib/link_map.py where the exec parameters live now")
     resident = -(-link.symbols["resident_end"] // 16) * 16
     parts = Block(psp=link.sections[".entry"][0], code=size[".entry"] + size[".text"],
                   data=size[".rodata"] + size[".data"], start_up=size[".start_up"],

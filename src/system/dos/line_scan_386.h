@@ -1,21 +1,15 @@
-// The listing's fast path: the lines that a run of ordinary bytes (above 1Ah) and a CR LF make,
-// taken four bytes a turn. It is plain 386 code, so the host build runs these very instructions.
+// The listing's fast path in 386 code, taking four bytes a turn: the contract is take_lines's
+// (system/line_scan.h). Plain 386 code, so that the host build runs it too on an x86 host.
 #pragma once
-
 #include <stdint.h>
 
 namespace line_scan {
 
-// Takes lines from stop on, at most left of them. It returns with left 0, stop and at past the last
-// line taken; or with stop on the first byte up to 1Ah that is not the CR of a CR LF, and at on
-// the start of its line. A byte up to 1Ah must lie ahead, with four readable bytes from it; left
-// must not be 0.
-//
 // A turn tests four bytes: bit 7 of (four - 1B1B1B1Bh) is set in the first byte up to 1Ah, maybe
 // in later ones by its borrow, and in any byte of 9Bh and above before it; such a byte is
 // ordinary, and the scan goes on after it. Bytes are read with lodsl, DF clear by the ABI.
 // esi: stop, the next four bytes; eax: the turn's marks, then the first marked byte's index.
-inline void take_lines(const uint8_t*& stop, const uint8_t*& at, uint32_t& left) {
+inline void take_lines_386(const uint8_t*& stop, const uint8_t*& at, uint32_t& left) {
     uintptr_t marks;
     asm volatile(
         "1:\n\t"

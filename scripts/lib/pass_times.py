@@ -9,7 +9,7 @@ stamping's own time for each call, measured on CALLTIME's dry calls, is taken ou
 from dataclasses import dataclass
 from statistics import mean
 
-OPEN, CLOSE, READ, EXEC = 0x3D, 0x3E, 0x3F, 0x4B
+OPEN, CLOSE, READ, EXEC, SEARCH, DELETE = 0x3D, 0x3E, 0x3F, 0x4B, 0x4E, 0x41
 
 
 @dataclass
@@ -130,3 +130,21 @@ def job_times(log) -> Job:
     stamp = stamping(log)
     own = runs[0].end - runs[0].start - sum(call.end - call.start for call in execs)
     return Job(own - len(calls) * stamp.per_call, *(call.end - call.start for call in execs))
+
+
+def needed_calls(job, loading) -> float:
+    """The fine time of the calls a job cannot do without: loading and ending (the one program
+    that CALLTIME ran in LOADING's log, one that ends at once), and from JOB's log (every DOS call
+    stamped) its first two opens that succeeded, its first two closes, all its reads, its first
+    search and its first deletion, each as DOS took it."""
+    runs = [call for call in loading.calls if call.caller == loading.helper and call.function == EXEC]
+    if len(runs) != 1:
+        raise ValueError(f"CALLTIME ran {len(runs)} programs, not the one that ends at once")
+    stamp = stamping(job)
+    calls = [call for call in program_calls(job) if not call.video]
+    needed = ([call for call in calls if call.function == OPEN and not call.carry][:2]
+              + [call for call in calls if call.function == CLOSE][:2]
+              + [call for call in calls if call.function == READ]
+              + [call for call in calls if call.function == SEARCH][:1]
+              + [call for call in calls if call.function == DELETE][:1])
+    return runs[0].end - runs[0].start + sum(call.end - call.start - stamp.in_call for call in needed)
