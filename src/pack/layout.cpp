@@ -95,10 +95,40 @@ lz::Bytes lay_out(const Stub& stub, const lz::Bytes& stream, const Placement& p)
     return file;
 }
 
-lz::Bytes build(const Stub& stub, const Image& image, Placement* placed) {
-    lz::Bytes stream = lz::pack(image.bytes);
-    if (lz::unpack(stream) != image.bytes) throw std::runtime_error("the packed image unpacks wrong");
-    Placement p = place(stub, stream.size(), lz::in_place_gap(stream), image);
+lz::Bytes build(const Stub& stub, const Image& image, size_t most_instructions, Placement* placed) {
+    auto attempt = [&](double weight, lz::Bytes& stream) {
+        stream = lz::pack(image.bytes, weight);
+        if (lz::unpack(stream) != image.bytes) throw std::runtime_error("the packed image unpacks wrong");
+        Placement p = place(stub, stream.size(), lz::in_place_gap(stream), image);
+        p.instructions = head_instructions + p.moved / 2 + lz::decoder_instructions(stream);
+        p.weight = weight;
+        return p;
+    };
+    // The fewest bits first; else weights doubling from a hundredth until one fits, then the
+    // range between it and the last that did not, halved eight times.
+    lz::Bytes stream, tried;
+    Placement p = attempt(0, stream);
+    if (p.instructions > most_instructions) {
+        double fails = 0, fits = 0.01;
+        while ((p = attempt(fits, stream)).instructions > most_instructions) {
+            if (fits > 100)
+                throw std::runtime_error("the image does not unpack within " +
+                                         std::to_string(most_instructions) + " instructions");
+            fails = fits;
+            fits *= 2;
+        }
+        for (int step = 0; step < 8; ++step) {
+            double weight = (fails + fits) / 2;
+            Placement q = attempt(weight, tried);
+            if (q.instructions <= most_instructions) {
+                fits = weight;
+                p = q;
+                stream.swap(tried);
+            } else {
+                fails = weight;
+            }
+        }
+    }
     if (placed) *placed = p;
     return lay_out(stub, stream, p);
 }

@@ -15,6 +15,9 @@ constexpr unsigned stack_room = 256;
 constexpr unsigned top_frames = 64;
 // What the stub holds in each word the packer fills in, until it does.
 constexpr unsigned placeholder = 0x1234;
+// The stub's instructions before its decoder, in a block large enough, besides one for each word
+// it moves (stub.S).
+constexpr unsigned head_instructions = 21;
 
 struct Image {
     lz::Bytes bytes;        // loaded at 100h
@@ -55,6 +58,8 @@ struct Placement {
     unsigned moved;                         // stream and decoder, to a whole number of words
     unsigned stream_at, decoder_at;         // addresses while unpacking
     unsigned need, tight;                   // paragraphs
+    size_t instructions;                    // from the stub's first to the image's entry
+    double weight;                          // what the packer weighed an instruction at
 };
 
 // The stub as linked at 100h: its head, its decoder, and where in the head each word lies.
@@ -80,8 +85,9 @@ Words words(const Placement& p);
 // The file laid out as P: head, stream, decoder, zeros, the stub's words filled in.
 lz::Bytes lay_out(const Stub& stub, const lz::Bytes& stream, const Placement& p);
 
-// The whole file for IMAGE: what DOS loads at 100h. Throws std::runtime_error when it cannot be
-// laid out.
-lz::Bytes build(const Stub& stub, const Image& image, Placement* placed = nullptr);
+// The whole file for IMAGE: what DOS loads at 100h, the stream packed with the least instruction
+// weight that unpacks it within MOST_INSTRUCTIONS. Throws std::runtime_error when it cannot be
+// laid out or unpacked within them.
+lz::Bytes build(const Stub& stub, const Image& image, size_t most_instructions, Placement* placed = nullptr);
 
 }  // namespace layout

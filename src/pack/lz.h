@@ -33,14 +33,11 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr unsigned max_offset = 8704;
 
-// What an instruction of the stub's decoder weighs against a bit of the stream when the packer
-// chooses between two ways of writing the same bytes: 0 packs to the fewest bits, more trades bits
-// for fewer instructions.
-constexpr double instruction_weight = 0.13;
-
-// A stream of this form for DATA, the cheapest for the weight given (an optimal parse over the
-// last offset too); the same bytes every time.
-Bytes pack(const Bytes& data, double weight = instruction_weight);
+// A stream of this form for DATA, the cheapest for WEIGHT (an optimal parse over the last offset
+// too); the same bytes every time. WEIGHT is what an instruction of the stub's decoder weighs
+// against a bit of the stream when the packer chooses between two ways of writing the same bytes:
+// 0 packs to the fewest bits, more trades bits for fewer instructions (layout::build chooses it).
+Bytes pack(const Bytes& data, double weight);
 
 // DATA as the stream gives it back. Throws std::runtime_error on a stream that is not of the form.
 Bytes unpack(const Bytes& stream);

@@ -1,7 +1,7 @@
-// quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET: OUT = the stub's head, IMAGE packed, the
-// decoder. The image's block size comes from its linker map, the stub's words from its own. OUT is
-// written whole or not at all: not when it would be over BUDGET bytes, not when it names an input,
-// and never deleted.
+// quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET INSTRUCTIONS: OUT = the stub's head, IMAGE
+// packed, the decoder, unpacking within INSTRUCTIONS. The image's block size comes from its linker
+// map, the stub's words from its own. OUT is written whole or not at all: not when it would be over
+// BUDGET bytes, not when it names an input, and never deleted.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,8 +48,8 @@ void write(const char* path, const lz::Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET\n");
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET INSTRUCTIONS\n");
         return 2;
     }
     const char* out = argv[5];
@@ -65,16 +65,17 @@ int main(int argc, char** argv) {
             throw std::runtime_error("the image is not as long as its map says");
         layout::Stub stub = layout::Stub::parse(read(argv[3]), read_text(argv[4]));
         layout::Placement placed;
-        lz::Bytes file = layout::build(stub, image, &placed);
+        lz::Bytes file = layout::build(stub, image, std::stoul(argv[7]), &placed);
         unsigned long budget = std::stoul(argv[6]);
         if (file.size() > budget)
             throw std::runtime_error(std::string(out) + ": " + std::to_string(file.size()) +
                                      " bytes, over its size budget of " + std::to_string(budget) +
                                      ": nothing written");
         write(out, file);
-        std::printf("%s: %zu bytes (image %zu, packed %u, head %u, decoder %u), %u paragraphs\n", out,
-                    file.size(), image.bytes.size(), placed.stream, placed.head, placed.decoder,
-                    placed.need);
+        std::printf("%s: %zu bytes (image %zu, packed %u, head %u, decoder %u), %u paragraphs, "
+                    "unpacked in %zu instructions (each weighed at %.3f bits)\n",
+                    out, file.size(), image.bytes.size(), placed.stream, placed.head, placed.decoder,
+                    placed.need, placed.instructions, placed.weight);
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "quorbel_pack: %s\n", failure.what());

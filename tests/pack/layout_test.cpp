@@ -163,8 +163,8 @@ TEST(Layout, BuildsHeadStreamDecoderAndFillsEachWord) {
     for (size_t k = 0; k < data.size(); k += 7) data[k] = uint8_t(k);
     layout::Image image{data, unsigned(origin + data.size() + 15) >> 4};
     layout::Placement p;
-    lz::Bytes file = layout::build(stub, image, &p);
-    lz::Bytes stream = lz::pack(data);
+    lz::Bytes file = layout::build(stub, image, 1'000'000, &p);
+    lz::Bytes stream = lz::pack(data, 0);
     ASSERT_EQ(file.size(), p.file);
     EXPECT_EQ(p.stream, stream.size());
     EXPECT_EQ(lz::Bytes(file.begin() + head_size, file.begin() + head_size + p.stream), stream);
@@ -183,6 +183,34 @@ TEST(Layout, BuildsHeadStreamDecoderAndFillsEachWord) {
     EXPECT_EQ(lz::Bytes(file.begin(), file.begin() + head_size), lz::Bytes(head.begin(), head.begin() + head_size))
         << "bytes of the head other than its words";
     EXPECT_EQ(p.stream_at, origin + std::max<size_t>(head_size, lz::in_place_gap(stream)));
+    EXPECT_EQ(p.instructions, layout::head_instructions + p.moved / 2 + lz::decoder_instructions(stream));
+}
+
+TEST(Layout, PacksAsTightlyAsUnpacksInTime) {
+    layout::Stub stub = FakeStub().parse();
+    // Words of a few kinds in a random order: matches of many lengths at many offsets.
+    const std::string words[] = {"mov ", "ax,", "bx,", "[si]", "cmp ", "jne ", "call ", "ret\n"};
+    lz::Bytes data;
+    for (uint32_t seed = 7; data.size() < 6000;) {
+        seed = seed * 1103515245 + 12345;
+        const std::string& word = words[(seed >> 16) % 8];
+        data.insert(data.end(), word.begin(), word.end());
+    }
+    layout::Image image{data, unsigned(origin + data.size() + 15) >> 4};
+    layout::Placement tightest, in_time;
+    lz::Bytes file = layout::build(stub, image, 1'000'000, &tightest);
+    EXPECT_EQ(tightest.weight, 0);
+    // A budget the fewest bits miss: a dearer stream that keeps it, and no more than it needs.
+    size_t budget = tightest.instructions - 1000;
+    lz::Bytes faster = layout::build(stub, image, budget, &in_time);
+    EXPECT_LE(in_time.instructions, budget);
+    EXPECT_GT(in_time.weight, 0);
+    EXPECT_GT(in_time.stream, tightest.stream);
+    lz::Bytes looser = lz::pack(data, in_time.weight / 2);
+    EXPECT_GT(layout::head_instructions + ((looser.size() + decoder_size + 1) & ~1u) / 2 +
+                  lz::decoder_instructions(looser), budget)
+        << "half the weight would have done";
+    EXPECT_THROW(layout::build(stub, image, 100, &in_time), std::runtime_error);
 }
 
 }  // namespace

@@ -9,20 +9,22 @@
 namespace {
 
 TEST(Pack, RoundTripsThroughTheDefinition) {
-    for (const auto& sample : samples::all()) {
-        lz::Bytes stream = lz::pack(sample.bytes);
-        EXPECT_EQ(lz::unpack(stream), sample.bytes) << sample.name;
-        EXPECT_EQ(lz::pack(sample.bytes), stream) << sample.name << ": not the same bytes twice";
-    }
+    // The fewest bits, the program's weight, and a weight that leaves few matches.
+    for (double weight : {0.0, samples::weight, 1.5})
+        for (const auto& sample : samples::all()) {
+            lz::Bytes stream = lz::pack(sample.bytes, weight);
+            EXPECT_EQ(lz::unpack(stream), sample.bytes) << sample.name << " at " << weight;
+            EXPECT_EQ(lz::pack(sample.bytes, weight), stream) << sample.name << ": not the same bytes twice";
+        }
 }
 
 TEST(Pack, PacksWhatRepeats) {
-    EXPECT_LE(lz::pack(lz::Bytes(5000, 0)).size(), 10u);
+    EXPECT_LE(lz::pack(lz::Bytes(5000, 0), 0).size(), 10u);
     // Six copies of 30 bytes within reach cost at most 12 bytes each, with the splitting of the
     // literals around them, instead of 30.
-    EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset")).size(), 20000u - 6 * (30 - 12));
+    EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset"), 0).size(), 20000u - 6 * (30 - 12));
     // Bytes that never repeat cost one literal run: a few bytes over their count.
-    EXPECT_LE(lz::pack(samples::named("no_repeats")).size(), 3000u + 8);
+    EXPECT_LE(lz::pack(samples::named("no_repeats"), 0).size(), 3000u + 8);
 }
 
 TEST(Pack, RefusesStreamsNotOfTheForm) {

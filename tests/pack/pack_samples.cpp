@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             layout::Image image{sample.bytes, unsigned(0x100 + sample.bytes.size() + sample.room + 15) >> 4};
             std::string stem = dir + "/" + sample.name;
             write(stem + ".img", image.bytes);
-            lz::Bytes stream = lz::pack(image.bytes);
+            lz::Bytes stream = lz::pack(image.bytes, samples::weight);
             size_t gap = lz::in_place_gap(stream);
             write(stem + ".com", layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap, image)));
             if (gap > stub.head.size())

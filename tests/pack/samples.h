@@ -17,6 +17,9 @@ struct Sample {
 
 std::vector<Sample> all();
 
+// About what the packer weighs a decoder instruction at for the program's image (lz::pack).
+constexpr double weight = 0.13;
+
 // The bytes of the sample NAME.
 lz::Bytes named(const std::string& name);
 

@@ -11,6 +11,7 @@ import unittest
 
 BUILD = pathlib.Path(os.environ.get("QUORBEL_BUILD_DIR", "build"))
 INPUTS = ["QUORBEL.BIN", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map"]
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
 
 
 class PackerTest(unittest.TestCase):
@@ -23,7 +24,7 @@ class PackerTest(unittest.TestCase):
         self.budget = str(len((BUILD / "QUORBEL.COM").read_bytes()))
 
     def pack(self, *names, budget=None):
-        return subprocess.run([str(BUILD / "quorbel_pack"), *names, budget or self.budget],
+        return subprocess.run([str(BUILD / "quorbel_pack"), *names, budget or self.budget, INSTRUCTIONS],
                               cwd=self.dir, capture_output=True, text=True)
 
     def contents(self):

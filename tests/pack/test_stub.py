@@ -5,15 +5,18 @@ interrupt taken between any two of its instructions too. The same stub packed in
 images of many sizes and contents (pack_samples) unpacks each, and with the stream one byte lower
 than the packer puts it, the output runs over it."""
 
+import os
+import pathlib
+import re
 import subprocess
 import tempfile
 import unittest
-import pathlib
 
 import i8086
 from front import BUILD, map_symbol, unpack
 
 OUT_OF_MEMORY = ("exit", 255), b"Out of memory"
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
 
 
 def image_paragraphs() -> int:
@@ -59,12 +62,20 @@ class StubTest(unittest.TestCase):
                 self.assertGreaterEqual(machine.r["sp"], 0x100 + len(self.image) + 64,
                                         "the stack the image starts on lies on its own bytes")
 
-    def test_unpacks_within_its_time(self):
-        # From the first instruction to the image's entry. Measured on FreeDOS in QEMU at 8 ns an
-        # instruction (tests/pack/unpacking_time.py), the stamps around it add some 1,100 to
-        # 1,250 more: 36,250 here keep it within 0.3 ms there.
+    def test_unpacks_within_its_time_as_the_packer_counts(self):
+        # From the first instruction to the image's entry, as many as the packer counted when it
+        # chose how tightly to pack, within the build's bound (CMakeLists.txt).
         machine = self.start(0x1000)
-        self.assertLessEqual(machine.steps, 36250)
+        with tempfile.TemporaryDirectory() as folder:
+            packed = pathlib.Path(folder) / "QUORBEL.COM"
+            result = subprocess.run(
+                [str(BUILD / "quorbel_pack"), *(str(BUILD / name) for name in
+                                                ("QUORBEL.BIN", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map")),
+                 str(packed), str(len(self.packed)), INSTRUCTIONS], capture_output=True, text=True, check=True)
+            self.assertEqual(packed.read_bytes(), self.packed, "packed again, not the build's file")
+        counted = int(re.search(r"unpacked in (\d+) instructions", result.stdout).group(1))
+        self.assertEqual(machine.steps, counted)
+        self.assertLessEqual(machine.steps, int(INSTRUCTIONS))
 
     def test_refuses(self):
         # (block, the most it may grow to, DOS version, how it ends, printed, calls)
