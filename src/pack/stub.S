@@ -25,8 +25,7 @@ _start:
     int $0x21
     cmpb $2, %al
     jae 1f
-    xorw %ax, %ax               # DOS 1: the terminate call at PSP:0000, nothing printed
-    jmp *%ax
+    int $0x20                   # DOS 1: end, nothing printed
 1:  movw 2, %ax                 # PSP:02h, the segment just past the block
     movw %cs, %dx
     subw %dx, %ax
@@ -130,8 +129,8 @@ nearest:                        # XY = 00: offset 1 to 32
     movb %dl, %ah
     shrb $1, %ah                # CF = Z
     adcb %al, %al
-    notb %al
-    movb $0xFF, %ah
+    notb %al                    # 224 or more
+    cbw                         # AH = FFh
     jmp new_offset
 
 far:
@@ -148,7 +147,7 @@ far:
     jmp new_offset
 
 last_or_end:
-    testb $1, %dl
+    testb $8, %al               # Z, three shifts up
     jnz length                  # Z = 1: the last offset
     ret                         # Z = 0: the end
 
@@ -159,9 +158,9 @@ longer:
 
 ext:                            # CX = a nibble < 15, or 15 + a byte < 255, or a word (CX = 0)
     call nibble
+    cmpb $15, %al
     cbw
     xchgw %ax, %cx
-    cmpb $15, %cl
     jb 1f
     lodsb
     addw %ax, %cx

@@ -1,10 +1,11 @@
 """Just enough of an 8086 in real mode to run the front of QUORBEL.COM: the unpacking stub, then
 the image's start-up up to its refusal of an 8086 or a 286, or up to its first 386 instruction.
 One segment (CS = DS = ES = SS = the PSP, segment 0); the 8086's instructions, which a 286 has
-too, so that any other one stops the run; FLAGS as an 8086, a 286 in real mode or a 386 keeps them; a DOS that answers 30h, 4Ah,
-06h and 4Ch and, like the real ones, keeps the caller's registers on the caller's stack meanwhile;
-and, where a test asks for them, interrupts taken wherever IF allows: a frame of FLAGS, CS and IP
-and the words a handler pushes, on whatever stack is in use at that moment.
+too, so that any other one stops the run; FLAGS as an 8086, a 286 in real mode or a 386 keeps
+them; a DOS that answers 30h, 4Ah, 06h, 4Ch and int 20h and, like the real ones, keeps the
+caller's registers on the caller's stack meanwhile; and, where a test asks for them, interrupts
+taken wherever IF allows: a frame of FLAGS, CS and IP and the words a handler pushes, on whatever
+stack is in use at that moment.
 
 Every byte read or written outside the program's block is recorded, and every write over a byte
 that a test watches until it is read."""
@@ -276,8 +277,9 @@ class Machine:
             raise AssertionError(f"DOS call {ah:02X}h")
 
     def run(self, until, limit=20_000_000):
-        """Runs to IP = UNTIL or an end: "reached", "exit" (4Ch), "psp0" (a jump to PSP:0000) or,
-        on a 386, "386" at the first instruction an 8086 lacks."""
+        """Runs to IP = UNTIL or an end: "reached", "exit" (4Ch or int 20h, which self.ended
+        tells apart), "psp0" (a jump to PSP:0000) or, on a 386, "386" at the first instruction an
+        8086 lacks."""
         for _ in range(limit):
             if self.ip == until:
                 return "reached"
@@ -442,6 +444,9 @@ class Machine:
             self._put(operand, wide, self._fetch_word() if wide else self._fetch())
         elif op == 0xCD:
             number = self._fetch()
+            if number == 0x20:                            # DOS 1's end
+                self.ended = ("int20",)
+                raise Stop
             if number != 0x21:
                 raise AssertionError(f"int {number:02X}h at {start:04X}")
             self._dos()

@@ -87,7 +87,7 @@ class StubTest(unittest.TestCase):
             # The kernel's start frame lies on the file's last bytes: no growth is tried.
             "only the file": (self.file, 0x1000, (5, 0), *OUT_OF_MEMORY, []),
             "the file and 63 bytes": (self.file + 3, 0x1000, (5, 0), *OUT_OF_MEMORY, []),
-            "DOS 1": (0x1000, None, (1, 0), ("psp0",), b"", []),
+            "DOS 1": (0x1000, None, (1, 0), ("int20",), b"", []),
         }
         for name, (block, grow_to, version, ended, printed, calls) in cases.items():
             with self.subTest(name):
