@@ -1,7 +1,6 @@
 #include "pack/lz.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace lz {
@@ -28,7 +27,9 @@ constexpr unsigned ext_limits[2] = {15, 15 + 255};
 unsigned ext_kind(unsigned value) { return value < ext_limits[0] ? 0 : value < ext_limits[1] ? 1 : 2; }
 
 // Bits of a value given as ext: a nibble, and a byte, and a word.
-unsigned ext_bits(unsigned value) { return (const unsigned[]){4, 12, 28}[ext_kind(value)]; }
+constexpr unsigned ext_bits_of_kind[3] = {4, 12, 28};
+
+unsigned ext_bits(unsigned value) { return ext_bits_of_kind[ext_kind(value)]; }
 
 Source source_for(unsigned offset) { return offset <= 32 ? nearest : offset <= 512 ? by_byte : far; }
 
