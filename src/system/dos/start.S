@@ -1,6 +1,6 @@
 # Start-up in plain 8086 instructions: the DOS version test, the CPU test, then the code used
 # before the first command copied into place, the stack inside the image, .bss cleared, and the
-# C++ start-up entered with a 32-bit call (g++ -m16 returns with retl). The unpacking stub in front
+# C++ start-up called (near_calls.cpp: its calls and returns are 16-bit). The unpacking stub in front
 # of the image has already ended on DOS 1 and made the block hold the whole image. This lies near
 # the end of the image, under the data first used after start-up; the image begins with a jump
 # to it.
@@ -62,7 +62,7 @@ cpu_test:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    calll program_start
+    call program_start
     jmp run_main_sequence       # resident: it clears the data that lies over this code
 
 not_386:
