@@ -28,14 +28,19 @@ class Piece:
 
 
 MAP_ENTRY = re.compile(r"^( ?)(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)(?:\s+load address 0x([0-9a-f]+))?")
-MAP_SYMBOL = re.compile(r"^\s+0x([0-9a-f]+)\s+(\w+)(?: = .*)?\s*$")
+MAP_SYMBOL = re.compile(r"^\s+0x([0-9a-f]+)\s+(\w+)( = .*)?\s*$")
 
 
-def read_map(text: str):
-    """The pieces of code in the image (input sections), and the map's symbols by name, those that
-    the link script sets included (the first value each had)."""
+@dataclass
+class LinkMap:
+    pieces: list   # the code's input sections
+    symbols: dict  # every symbol by name, those the link script sets too (the first value each had)
+    labels: dict   # the symbols that name a place in the code, by address
+
+
+def read_map(text: str) -> LinkMap:
     lines = text[text.index("Linker script and memory map"):].splitlines()
-    pieces, symbols = [], {}
+    found = LinkMap([], {}, {})
     output, load_shift, pending = None, 0, ""
     for line in lines:
         if pending:
@@ -45,7 +50,10 @@ def read_map(text: str):
             continue
         symbol = MAP_SYMBOL.match(line)
         if symbol:
-            symbols.setdefault(symbol.group(2), int(symbol.group(1), 16))
+            address, name = int(symbol.group(1), 16), symbol.group(2)
+            found.symbols.setdefault(name, address)
+            if not symbol.group(3) and output in CODE_SECTIONS:
+                found.labels[address] = name
         entry = MAP_ENTRY.match(line)
         if not entry:
             continue
@@ -55,8 +63,8 @@ def read_map(text: str):
             output = name
             load_shift = int(load, 16) - address if load else 0
         elif output in CODE_SECTIONS and name != TEXTS and size:
-            pieces.append(Piece(name, address, address + load_shift - 0x100, size))
-    return pieces, symbols
+            found.pieces.append(Piece(name, address, address + load_shift - 0x100, size))
+    return found
 
 
 LINE = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$")

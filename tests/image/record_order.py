@@ -27,10 +27,10 @@ RETURN = "return"
 
 def read_map(text: str):
     """The pieces of code in the image, and the address of the record."""
-    pieces, symbols = image_code.read_map(text)
-    if RECORD not in symbols:
+    link = image_code.read_map(text)
+    if RECORD not in link.symbols:
         raise ValueError(f"no symbol {RECORD} in the map")
-    return pieces, symbols[RECORD]
+    return link.pieces, link.symbols[RECORD]
 
 
 class Program:
