@@ -33,6 +33,7 @@ def load_cases() -> None:
     import cases_critical      # noqa: E402,F401
     import cases_graphics      # noqa: E402,F401
     import cases_real_kernel   # noqa: E402,F401
+    import cases_stack         # noqa: E402,F401
 
 
 def main(arguments) -> int:

@@ -23,15 +23,18 @@ import image_code
 from image_code import disassemble, split_operands, target
 
 INT_FRAME = 6  # FLAGS, CS and IP
-# Int 21h: the registers a kernel keeps on the caller's stack before it moves to its own: AX to ES
-# (18 bytes; MS-DOS, FreeDOS, Enhanced DR-DOS), and in FreeDOS's 386 build the high halves of EAX,
-# ECX and EDX below them.
-DOS_SAVES = 24
-# Services that FreeDOS carries out on the caller's stack, in C, beside the registers it keeps.
-DOS_ON_CALLER_STACK = {0x25: 64, 0x33: 64, 0x35: 64, 0x50: 64, 0x51: 64, 0x62: 64}
-# What an int 10h video service pushes below the caller's SP, its frame included.
-BIOS_VIDEO = 96
-# Int 24h: raised on the caller's stack below the int 21h frame and the 18 bytes of registers.
+# Int 21h: what a kernel keeps on the caller's stack below the frame before it moves to its own
+# stack. Measured with tests/dos/helpers/svcdepth.S over every service the program calls: DOSBox
+# none (its DOS is native code), Enhanced DR-DOS 18 bytes (AX to ES; 22 for 33h), FreeDOS 28 (AX
+# to ES, then a call that pushes AX and raises int 2Ah; 18 for 06h and 0Ch, less for 25h and 35h).
+# FreeDOS's 386 build keeps the high halves of EAX, ECX and EDX there as well: 6 bytes more.
+DOS_SAVES = 28 + 6
+# Int 10h: what a BIOS's video service pushes below its frame. Measured: none in DOSBox, 6 bytes in
+# QEMU's BIOS for every service the program calls. A display adapter's own BIOS keeps its
+# registers and calls its routines on the caller's stack: 64 bytes allowed.
+BIOS_VIDEO = 64
+# Int 24h: raised on the caller's stack below the int 21h frame and the 18 bytes of registers (FreeDOS
+# measured so, its 386 build too: the high halves lie below where the int 24h frame goes).
 CRITICAL_ENTRY = INT_FRAME + 18 + INT_FRAME
 # Services that never meet a critical error or a Ctrl-C, so no int 24h or 23h comes in them.
 NO_CRITICAL = {0x19, 0x25, 0x29, 0x2C, 0x30, 0x33, 0x35, 0x4A, 0x59}
@@ -162,7 +165,7 @@ class Image:
         elif m == "int" and i.operands == "$0x21":
             service = self.service(i)
             here = (f"int 21h {service:02X}h" if service is not None else "int 21h", depth)
-            deepest.offer(depth + INT_FRAME + DOS_SAVES + DOS_ON_CALLER_STACK.get(service, 0), [here])
+            deepest.offer(depth + INT_FRAME + DOS_SAVES, [here])
             if service not in NO_CRITICAL and service != END_PROGRAM:
                 for name in ("critical_handler", "break_handler"):
                     handler = self.deepest(self.symbols[name], "handler")

@@ -4,8 +4,7 @@ refuses."""
 import unittest
 
 from image_code import Instruction, LinkMap, Piece
-from stack_depth import (BIOS_VIDEO, CRITICAL_ENTRY, DOS_ON_CALLER_STACK, DOS_SAVES, HARDWARE_MARGIN,
-                         INT_FRAME, Image, check)
+from stack_depth import BIOS_VIDEO, CRITICAL_ENTRY, DOS_SAVES, HARDWARE_MARGIN, INT_FRAME, Image, check
 
 SYMBOLS = {"_start": 0x100, "stack_top": 0x2000, "stack_bottom": 0x1E00, "break_handler": 0x700,
            "critical_handler": 0x710, "fault_handler": 0x740}
@@ -96,11 +95,6 @@ DEPTHS = [
 206: pop %ax
 207: ret
 """, 2 + 2 + DOS_CALL),
-    ("a_service_run_on_the_callers_stack", """
-200: mov $0x2523,%ax
-203: int $0x21
-205: ret
-""", 2 + DOS_CALL + DOS_ON_CALLER_STACK[0x25]),
     ("a_service_that_may_meet_a_critical_error", """
 200: push %ax
 201: mov $0x3f00,%ax

@@ -1,0 +1,69 @@
+"""What each system's DOS and BIOS services push on their caller's stack, held against what the
+count of QUORBEL.COM's deepest path gives them (tests/image/stack_depth.py): SVCDEPTH calls every
+service the program calls, on a painted stack of its own, and reports how deep each went; under
+DISKFAIL, a real kernel's critical error shows where the int 24h handler is entered."""
+
+import re
+import sys
+from pathlib import Path
+
+import checks
+import rig
+from registry import case
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "image"))
+import stack_depth  # noqa: E402
+
+LOG = "DEPTH.LOG"
+LINE = re.compile(rb"^([0-9A-F]{2}) ([0-9A-F]{4}) ([0-9A-F]{4})$")
+
+
+def depths(data: bytes) -> list:
+    """(interrupt, AX, depth) of each line SVCDEPTH wrote."""
+    found = []
+    for line in data.decode("ascii").splitlines():
+        m = LINE.match(line.encode())
+        checks.true(m is not None, f"a line of {LOG} that SVCDEPTH does not write: {line!r}")
+        found.append(tuple(int(part, 16) for part in m.groups()))
+    return found
+
+
+def counted(interrupt: int, ax: int) -> int:
+    """What the count gives the call: the bytes it may push below its caller's SP."""
+    if interrupt == 0x21:
+        return stack_depth.INT_FRAME + stack_depth.DOS_SAVES
+    if interrupt == 0x10:
+        return stack_depth.INT_FRAME + stack_depth.BIOS_VIDEO
+    if interrupt == 0x24:
+        return stack_depth.CRITICAL_ENTRY
+    raise AssertionError(f"SVCDEPTH reported int {interrupt:02X}h, which the count does not know")
+
+
+def check_within(found: list) -> None:
+    over = [f"int {i:02X}h AX={ax:04X}h: {depth} bytes, counted {counted(i, ax)}"
+            for i, ax, depth in found if depth > counted(i, ax)]
+    seen = ", ".join(f"{i:02X}h/{ax:04X}h {depth}" for i, ax, depth in found)
+    checks.true(not over, f"services deeper than counted: {'; '.join(over)} (all: {seen})")
+    print(f"{rig.system()}: {seen}")
+
+
+@case("stack.services_within_the_counted_depths")
+def check_services():
+    result = rig.run(rig.Scenario(batch=[f"SVCDEPTH C:\\{LOG}>NUL"]))
+    found = depths(result.files.get(LOG, b""))
+    checks.equal(len(found), 38, f"services measured, in {found}")
+    checks.true(all(depth > 0 for _, _, depth in found), f"a service that pushed nothing: {found}")
+    check_within(found)
+
+
+@case("stack.critical_error_within_the_counted_depth", real_only=True)
+def check_critical_error():
+    # Run on D:, its scratch files and its log there: C: is not ready while it runs, and only
+    # its calls that name C: reach it. A write to C: left in the kernel's buffers would make the
+    # disk reset after it ask "Abort, Retry, Fail?".
+    result = rig.run(rig.Scenario(batch=[
+        "copy C:\\SVCDEPTH.COM D:\\S.COM>NUL", "D:", f"C:\\DISKFAIL 80 80 0 D:\\S.COM D:\\{LOG}>NUL",
+        "C:", f"copy D:\\{LOG} C:\\{LOG}>NUL"]))
+    found = depths(result.files.get(LOG, b""))
+    checks.true(any(i == 0x24 for i, _, _ in found), f"no critical error met: {found}")
+    check_within(found)
