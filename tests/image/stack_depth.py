@@ -289,9 +289,15 @@ class Image:
         return [value for value in self.immediates(i) if value in self.at]
 
     def kept_labels(self, i):
-        """Code addresses inside a function that an instruction stores in memory: the failure trap's
-        place of the clean-up, which its jump reaches on the stack saved with it."""
-        return [value for value in self.stored(i) if value not in self.entries]
+        """Code addresses inside a function that an instruction of its own stores in memory: the
+        failure trap's place of the clean-up, which its jump reaches on the stack saved with it.
+        (An address elsewhere is data that lies over spent code, such as the after-start data.)"""
+        piece = self.piece_of(i.address)
+        return [value for value in self.stored(i)
+                if value not in self.entries and self.piece_of(value) is piece]
+
+    def piece_of(self, address: int):
+        return next((p for p in self.pieces if p.address <= address < p.address + p.size), None)
 
 
 def stack_of(symbols: dict) -> int:

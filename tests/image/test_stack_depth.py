@@ -166,6 +166,13 @@ DEPTHS = [
 304: add $0x10,%esp
 308: ret
 """, 2 + 0x10),
+    ("an_address_stored_from_another_function_is_no_label", """
+200: movl $0x310,0x1000
+209: ret
+300: ret
+310: push %eax
+312: ret
+""", 2),
     ("the_return_address_may_be_read", """
 200: push %eax
 202: mov 0x4(%esp),%edx
