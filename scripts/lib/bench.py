@@ -234,9 +234,9 @@ def main(build):
             f"| memory kept while the interpreter runs | {kept:,} bytes: its block of {block:,}"
             f"{map_says}, then its environment and the arena headers |",
             f"| what the block holds | PSP {parts.psp:,}, code {parts.code:,}, data {parts.data:,}, "
-            f"start-up code {parts.start_up:,} under the after-start data {parts.after_start:,} "
-            f"(exec parameters {parts.exec_parameters:,} of it), other uninitialised data "
-            f"{parts.other_bss:,}, stack {parts.stack:,}, alignment {parts.padding:,} |",
+            f"start-up code {parts.start_up:,} under the after-start data {parts.after_start:,}, "
+            f"other uninitialised data {parts.other_bss:,}, stack {parts.stack:,}, alignment "
+            f"{parts.padding:,}; the exec parameters in the PSP's FCBs and tail |",
             f"| given back while the interpreter runs | the transient part: {parts.transient:,} "
             f"bytes of buffers, and under them {parts.before_first_command:,} of code and texts "
             f"used only before the first command |",

@@ -14,9 +14,6 @@
 
 // Data first used after start-up: it lies over the start-up code.
 #define AFTER_START [[gnu::section("after_start")]]
-// The same for what the load-and-execute call is handed: the command tail, the FCBs and the
-// parameter block (named apart so that the benchmark can tell them).
-#define EXEC_PARAMETERS [[gnu::section("after_start_exec")]]
 
 // Buffers that hold nothing while a command line runs: behind the stack, given back to DOS for
 // that time. DOS may refuse them back afterwards (a resident program above the block); the clean-up
