@@ -8,9 +8,9 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
-/* The deepest path the code can take (tests/image/stack_depth.py: 204 bytes today) and 128 bytes
+/* The deepest path the code can take (tests/image/stack_depth.py: 196 bytes today) and 128 bytes
    for hardware interrupts; the round-up of the block to a paragraph goes to the stack too. */
-stack_size = 332;
+stack_size = 324;
 
 SECTIONS
 {
