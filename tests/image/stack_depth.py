@@ -330,21 +330,24 @@ def demangled(name: str) -> str:
     return re.sub(r"\(anonymous namespace\)::|\(.*", "", plain) + found.group(2)
 
 
-def main(argv):
-    objdump, image_path, map_path = argv[1:4]
+def count(objdump: str, image_path, map_path):
+    """The deepest path of the built image, the lines that say what is wrong, and its stack."""
     with open(image_path, "rb") as f:
         data = f.read()
     with open(map_path) as f:
         link = image_code.read_map(f.read())
-    symbols = link.symbols
     instructions = [i for piece in link.pieces for i in disassemble(objdump, data, piece)]
-    image = Image(instructions, link)
-    deepest, problems = check(image, stack_of(symbols))
+    stack = stack_of(link.symbols)
+    return (*check(Image(instructions, link), stack), stack)
+
+
+def main(argv):
+    deepest, problems, stack = count(*argv[1:4])
     if deepest:
         steps = ", ".join(f"{demangled(what)} at {at}" for what, at in deepest.path)
         print(f"deepest path: {deepest.depth} bytes below the stack's top, through {steps}")
-        print(f"stack: {stack_of(symbols)} bytes, {stack_of(symbols) - deepest.depth} of them left at "
-              f"the deepest path ({HARDWARE_MARGIN} needed for hardware interrupts)")
+        print(f"stack: {stack} bytes, {stack - deepest.depth} of them left at the deepest path "
+              f"({HARDWARE_MARGIN} needed for hardware interrupts)")
     for line in problems:
         print(line)
     return 1 if problems else 0
