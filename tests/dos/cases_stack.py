@@ -95,9 +95,12 @@ def check_run_depth(result, name: str) -> int:
     checks.true(re.fullmatch(rb"[0-9A-F]{4}\r\n", data) is not None, f"STACKUSE's log {name}: {data!r}")
     depth = int(data[:4], 16)
     deepest = counted_deepest()
-    checks.true(0 < depth <= deepest + stack_depth.HARDWARE_MARGIN,
-                f"run {name} went {depth} bytes deep; the count's deepest path is {deepest} bytes, "
-                f"and {stack_depth.HARDWARE_MARGIN} are kept for hardware interrupts")
+    bottom, top = (int(bound, 16) for bound in stack_bounds().split())
+    # A stack with no byte left zero at its bottom was not cleared, or was overrun.
+    checks.true(0 < depth < top - bottom and depth <= deepest + stack_depth.HARDWARE_MARGIN,
+                f"run {name} went {depth} bytes deep in a stack of {top - bottom}; the count's "
+                f"deepest path is {deepest} bytes, and {stack_depth.HARDWARE_MARGIN} are kept for "
+                "hardware interrupts")
     print(f"{rig.system()}: run {name} {depth} bytes deep, the count {deepest}")
     return depth
 
