@@ -9,7 +9,8 @@
 #define STEP [[gnu::noinline]]
 
 // Code run once, at start-up. Its bytes lie under the after-start data, which is cleared once the
-// start-up has run.
+// start-up has run; so only as much of it as that data covers costs nothing kept, and start-up code
+// beyond that is code used before the first command (below), not inlined into this.
 #define START_UP [[gnu::section("start_up")]]
 
 // Data first used after start-up: it lies over the start-up code.
