@@ -104,3 +104,19 @@ def split_operands(operands: str):
 def target(operand: str):
     m = re.fullmatch(r"0x([0-9a-f]+)", operand)
     return int(m.group(1), 16) if m else None
+
+
+def service(at: dict, order: list, n: int):
+    """The function number in AH of the int 21h at order[n], from the nearest load of AH or AX in
+    the six instructions before it; None when none is, or the nearest load is not a constant."""
+    for address in reversed(order[max(0, n - 6):n]):
+        before = at[address]
+        parts = split_operands(before.operands)
+        if not parts or parts[-1] not in ("%ax", "%ah", "%eax"):
+            continue
+        m = re.fullmatch(r"\$0x([0-9a-f]+)", parts[0]) if before.mnemonic.startswith("mov") else None
+        if not m:
+            return None
+        value = int(m.group(1), 16)
+        return value if parts[-1] == "%ah" else value >> 8 & 0xFF
+    return None

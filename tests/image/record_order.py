@@ -62,18 +62,7 @@ class Program:
 
     def service(self, i: Instruction):
         """The function number in AH of an int 21h, from the nearest load of AH or AX before it."""
-        index = self.order.index(i.address)
-        for address in reversed(self.order[max(0, index - 6):index]):
-            before = self.at[address]
-            parts = split_operands(before.operands)
-            if not parts or parts[-1] not in ("%ax", "%ah", "%eax"):
-                continue
-            m = re.fullmatch(r"\$0x([0-9a-f]+)", parts[0]) if before.mnemonic.startswith("mov") else None
-            if not m:
-                return None
-            value = int(m.group(1), 16)
-            return value if parts[-1] == "%ah" else value >> 8 & 0xFF
-        return None
+        return image_code.service(self.at, self.order, self.order.index(i.address))
 
     def is_int21(self, i: Instruction) -> bool:
         return i.mnemonic == "int" and i.operands == "$0x21"

@@ -118,19 +118,7 @@ class Image:
         return [int(m.group(1), 16) for m in re.finditer(r"\$0x([0-9a-f]+)", i.operands)]
 
     def service(self, i):
-        """AH of an int 21h, from the nearest load of AH or AX before it."""
-        n = self.index[i.address]
-        for address in reversed(self.order[max(0, n - 6):n]):
-            before = self.at[address]
-            parts = split_operands(before.operands)
-            if not parts or parts[-1] not in ("%ax", "%ah", "%eax"):
-                continue
-            m = re.fullmatch(r"\$0x([0-9a-f]+)", parts[0]) if before.mnemonic.startswith("mov") else None
-            if not m:
-                return None
-            value = int(m.group(1), 16)
-            return value if parts[-1] == "%ah" else value >> 8 & 0xFF
-        return None
+        return image_code.service(self.at, self.order, self.index[i.address])
 
     # The deepest path of a function or handler, below its entry's SP.
     def deepest(self, entry: int, kind: str = "function") -> Deepest:
