@@ -20,7 +20,7 @@ from statistics import median
 
 sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 ROOT = Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "dos"))  # the DOSBox and QEMU rigs
+sys.path.insert(0, str(ROOT / "rig"))  # the DOSBox and QEMU runners
 
 import call_log  # noqa: E402
 import dosbox_rig  # noqa: E402

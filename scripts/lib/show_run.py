@@ -20,7 +20,7 @@ sys.dont_write_bytecode = True  # nothing of a run lands in the source tree
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent.parent / "tests" / "dos"))
+sys.path.insert(0, str(HERE.parent.parent / "rig"))
 
 import dosbox_rig  # noqa: E402
 import screen_picture  # noqa: E402

@@ -8,7 +8,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 ROOT = Path(__file__).resolve().parent.parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "dos"))
+sys.path.insert(0, str(ROOT / "rig"))
 os.environ["QUORBEL_BUILD_DIR"] = sys.argv.pop(1) if len(sys.argv) > 1 else str(ROOT / "build")
 
 import dosbox_rig  # noqa: E402

@@ -5,11 +5,11 @@ import sys
 from pathlib import Path
 
 import checks
-import dosbox_rig
 import rig
 import probe_log
 from batch import ONE_SCREEN, status, with_comspec
 from registry import case, table
+from scenario import build_dir
 
 # The benchmark's readers of call logs and link maps live with the benchmark, in scripts/lib.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "scripts" / "lib"))
@@ -85,7 +85,7 @@ def check_calltime_unhooks():
     checks.equal(shape[1], shape[0], "the second run's calls")
 
 
-@case("bench.the_clock_starts_at_0_so_that_each_session_runs_alike", dosbox_only="cycles")
+@case("bench.the_clock_starts_at_0_so_that_each_session_runs_alike", needs="cycles")
 def check_clock_restarted():
     runs = []
     for _ in range(2):
@@ -109,12 +109,12 @@ def check_passes():
                  "bytes and reads of the counting pass: the whole listing, then one read more")
     checks.true(0 < len(picking.reads) <= len(counting.reads), f"{len(picking.reads)} picking reads")
     checks.equal(picking.bytes, min(512 * len(picking.reads), names * 14), "bytes of the picking pass")
-    if not rig.real():  # QEMU's guest clock follows the host's, and its disk waits with the host's load
+    if rig.runner().clock_counts_instructions:  # else the disk waits with the host's load
         checks.true(0 < picking.time < counting.time, "the picking pass takes less than the counting one")
 
 
 @table("bench.a_512_byte_read_costs_emulated_time_at_fixed_cycles", {
-    f"cycles_{cycles}": {"cycles": cycles} for cycles in (20000, 80000)}, dosbox_only="cycles")
+    f"cycles_{cycles}": {"cycles": cycles} for cycles in (20000, 80000)}, needs="cycles")
 def check_read_cost(cycles):
     # DOSBox charges a read about 4 cycles a byte, the same at any cycles setting; what the bench's
     # pass/read ratio stands on.
@@ -131,5 +131,5 @@ def check_block_parts():
         "set PROBEDO=X", with_comspec("C:\\PROBE.COM", "C:\\SCR C:\\OUT.ANS", redirect="NUL")],
         files=ONE_SCREEN))
     during = probe_log.records_of(result)[0]
-    parts = link_map.block(link_map.parse((dosbox_rig.build_dir() / "QUORBEL.map").read_text()))
+    parts = link_map.block(link_map.parse((build_dir() / "QUORBEL.map").read_text()))
     checks.equal(parts.kept, during.parent_block * 16, "QUORBEL's block while the interpreter runs")

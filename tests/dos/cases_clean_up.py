@@ -43,12 +43,13 @@ def check_clean_up(tail, kind, kept, exit_status):
 REPORTED = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at address "
                       rb"([0-9A-F]{4}:[0-9A-F]{4})\r\n")
 JOB = "C:\\SCR OUT.ANS"
-COPIED = t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS")
+COPIED = "the job's output"  # made when the case runs: with what the interpreter writes
 
 # DOSFAIL refuses the first deletions (AH=41h) with a DOS error code.
 REFUSALS = {
     # Caught, and the second try deletes it: the run did not end as asked, even after the copy.
-    "once_after_the_copy": dict(tail=JOB, code=5, count=1, output=COPIED, exit_status=1),
+    "once_after_the_copy": dict(tail=JOB, code=5, count=1, output=COPIED, exit_status=1,
+                                needs="listing"),
     "once_with_no_arguments": dict(tail="", code=2, count=1, output=t.BANNER_LINES,
                                    exit_status=1),
     # Refused again while the clean-up runs a second time: the full report.
@@ -65,6 +66,8 @@ def check_refused(tail, code, count, output=None, exit_status=255, report=None):
         files={**ONE_SCREEN, "RANDOM": KEPT}))
     checks.status(result, "RUN", exit_status)
     got = result.files.get("OUT.TXT", b"")
+    if output is COPIED:
+        output = t.job_road(b"C:\\SCR", b"A.ANS", b"OUT.ANS")
     if report:
         address = REPORTED.search(got)
         checks.true(address, f"no failure report in {got!r}")
@@ -95,7 +98,7 @@ NOT_A_LISTING = {
 def check_not_a_listing(attributes=None, letters=None, kind="file"):
     job = [with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS", redirect="C:\\OUT.TXT"), status("RUN")]
     scenario = rig.Scenario(batch=job, files=dict(ONE_SCREEN))
-    on_image = kind == "file" and not rig.real()
+    on_image = kind == "file" and not rig.kernel().keeps_attributes
     if on_image:  # the job in D:'s root
         scenario.files[IMAGE] = fat_image.make({"RANDOM": KEPT}, {"RANDOM": attributes})
         scenario.batch[0:0] = [f"imgmount d C:\\{IMAGE} -t floppy", "d:"]
@@ -104,10 +107,8 @@ def check_not_a_listing(attributes=None, letters=None, kind="file"):
         scenario.batch[0:0] = [f"attrib {attributes} C:\\RANDOM>NUL"]
     elif kind == "directory":
         scenario.files["RANDOM/INSIDE.TXT"] = KEPT
-    elif rig.real():
-        scenario.label = "RANDOM"
     else:
-        scenario.autoexec = ["mount -u c", "mount c {c} -label RANDOM"]
+        scenario.label = "RANDOM"
     result = rig.run(scenario)
     checks.status(result, "RUN", 1)
     checks.output(result, "OUT.TXT", t.BANNER_LINES)

@@ -21,7 +21,6 @@ def job_rows(output: str = "OUT.ANS"):
     return dict(enumerate(rows, start=FIRST)), FIRST + len(rows) + 1
 
 
-COPIED, CONFIRMATION_ROW = job_rows()
 
 
 def run_on_screen(batch, files=ONE_SCREEN, **options):
@@ -36,6 +35,13 @@ def check_cursor_put_back(result, position):
     checks.cursor(after, position, before.cursor_shape)
 
 
+def job_screen() -> tuple:
+    """The rows of a job on the screen, and the cursor after them."""
+    copied, confirmation_row = job_rows()
+    return ({1: (BANNER, t.BANNER_COLOUR), **copied,
+             confirmation_row: (CONFIRMATION, t.CONFIRMATION_COLOUR)}, (confirmation_row + 1, 0))
+
+
 SCREENS = {
     "no_arguments": dict(tail="", rows={1: (BANNER, t.BANNER_COLOUR)}, cursor=(3, 0),
                          exit_status=0),
@@ -44,15 +50,15 @@ SCREENS = {
     "no_output_name": dict(tail="C:\\SCR", rows={1: (BANNER, t.BANNER_COLOUR),
                                                3: ("No Output filename", t.BANNER_COLOUR)},
                            cursor=(4, 0), exit_status=1),
-    "job": dict(tail="C:\\SCR OUT.ANS",
-                rows={1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                      CONFIRMATION_ROW: (CONFIRMATION, t.CONFIRMATION_COLOUR)},
-                cursor=(CONFIRMATION_ROW + 1, 0), exit_status=0),
+    "job": dict(tail="C:\\SCR OUT.ANS", rows=None, cursor=None, exit_status=0, needs="listing"),
 }
 
 
 @table("console.road", SCREENS)
 def check_screen(tail, rows, cursor, exit_status):
+    """ROWS and CURSOR None: a job's."""
+    if rows is None:
+        rows, cursor = job_screen()
     result = run_on_screen([quorbel(tail)])
     checks.status(result, "RUN", exit_status)
     after = result.screens["AFTER"]
@@ -69,7 +75,7 @@ LONG_LINES = {
 }
 
 
-@table("console.line", LONG_LINES)
+@table("console.line", LONG_LINES, needs="listing")
 def check_long_line(length, rows):
     """The confirmation line made long by the output name, a path of folders; ROWS: the rows
     it takes, the cursor below them."""
@@ -89,7 +95,7 @@ def check_long_line(length, rows):
     check_cursor_put_back(result, (confirmation_row + rows, 0))
 
 
-@case("console.interpreter_leaving_the_last_row")
+@case("console.interpreter_leaving_the_last_row", needs="listing")
 def check_interpreter_on_last_row():
     """The interpreter's last line ends on the last row; the text area scrolls before the
     empty line."""
@@ -137,14 +143,16 @@ def check_null_device():
 
 SHAPES = {
     "no_arguments": dict(tail="", cursor=(3, 0)),
-    "job": dict(tail="C:\\SCR OUT.ANS", cursor=(CONFIRMATION_ROW + 1, 0)),
+    "job": dict(tail="C:\\SCR OUT.ANS", cursor=None, needs="listing"),  # None: below the job
     # Nothing is written on the screen, but each command was shown a cursor of its own.
-    "job_redirected": dict(tail="C:\\SCR OUT.ANS", redirect="OUT.TXT", cursor=(0, 0)),
+    "job_redirected": dict(tail="C:\\SCR OUT.ANS", redirect="OUT.TXT", cursor=(0, 0),
+                           needs="listing"),
 }
 
 
 @table("console.cursor_shape_put_back", SHAPES)
 def check_shape(tail, cursor, redirect=None):
+    cursor = cursor or job_screen()[1]
     result = run_on_screen(["CURSOR 0 0 0 7", quorbel(tail, redirect)])
     checks.status(result, "RUN", 0)
     checks.cursor(result.screens["AFTER"], cursor, (0, 7))
@@ -152,15 +160,14 @@ def check_shape(tail, cursor, redirect=None):
 
 # QEMU's display is a VGA: the other adapters are DOSBox's machines alone.
 MACHINES = {
-    "cga": dict(machine="cga", mode=3, shape=(7, 7), dosbox_only="machine"),
-    "ega": dict(machine="ega", mode=3, shape=(7, 7), dosbox_only="machine"),
+    "cga": dict(machine="cga", mode=3, shape=(7, 7), needs="machine"),
+    "ega": dict(machine="ega", mode=3, shape=(7, 7), needs="machine"),
     "vga": dict(machine="vgaonly", mode=3, shape=(7, 7)),
-    "hercules_monochrome": dict(machine="hercules", mode=7, shape=(12, 12),
-                                dosbox_only="machine"),
+    "hercules_monochrome": dict(machine="hercules", mode=7, shape=(12, 12), needs="machine"),
 }
 
 
-@table("console.machine", MACHINES)
+@table("console.machine", MACHINES, needs="listing")
 def check_machine(machine, mode, shape):
     """The job on other display adapters: colours, rows, and the cursor a command is given."""
     result = run_on_screen([with_comspec("C:\\PROBE.COM", "C:\\SCR OUT.ANS")],
@@ -169,9 +176,9 @@ def check_machine(machine, mode, shape):
     after = result.screens["AFTER"]
     checks.equal((after.mode, after.columns, after.rows), (mode, 80, 25),
                  "video mode, columns, rows")
-    checks.rows(after, {1: (BANNER, t.BANNER_COLOUR), **COPIED,
-                        CONFIRMATION_ROW: (CONFIRMATION, t.CONFIRMATION_COLOUR)})
-    check_cursor_put_back(result, (CONFIRMATION_ROW + 1, 0))
+    rows, cursor = job_screen()
+    checks.rows(after, rows)
+    check_cursor_put_back(result, cursor)
     # The copy command starts below what the listing command left on the screen.
     listing = len(interpreters.screen_rows(interpreters.command_output(b"")))
     records = probe_log.records_of(result)

@@ -4,10 +4,9 @@ is allowed (DOS 2) does it leave the service and bring DOS back with a call abov
 fails with the failure its error maps to even though this kernel retries and then carries the
 call out; and a write to standard output that meets one is dropped where it met it.
 
-CRITKERN raises each int 24h itself, above the kernel that runs below it: on FreeDOS or Enhanced
-DR-DOS the real kernel would never meet the error, and what these cases hold of the kernel is
-true of CRITKERN's alone. So they run on DOSBox alone ("critkern"); cases_real_kernel.py has the
-real kernels' own critical errors."""
+CRITKERN raises each int 24h itself, above the kernel that runs below it, which never meets the
+error: what these cases hold of the kernel is true of CRITKERN's alone, on every system alike
+(cases_real_kernel.py has the real kernels' own critical errors)."""
 
 import re
 from dataclasses import dataclass
@@ -27,6 +26,7 @@ EXTENDED_ERROR = 0x59
 # A handler that returns straight to the program leaves DOS in its critical-error state until
 # a call of a function above 0Ch (30h get version, say) puts it right.
 LAST_CONSOLE_FUNCTION = 0x0C
+UNWOUND = 0x8000  # the program's call returned to it from a handler that left the service
 DISK_RESET = 0x0D
 LEFT = b"a listing left by an earlier run\r\n"
 REPORT = re.compile(rb"in line No line number in module QUORBEL  at address "
@@ -44,6 +44,7 @@ class Entry:
     answer: int   # what the handler returned in AL, or NEVER_RETURNED
     after: list   # AH of the program's next int 21h calls, at most 8
     changed: int  # registers a returning handler did not give back (CRITKERN's bits)
+    unwound: int  # UNWOUND and the registers the program did not get back, when the handler left
 
 
 @dataclass
@@ -65,7 +66,8 @@ def crit_log(result) -> CritLog:
     entries = []
     for n in range(word(data, 10)):
         e = data[16 + 16 * n:32 + 16 * n]
-        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]]), changed=e[10]))
+        entries.append(Entry(answer=e[0], after=list(e[2:2 + e[1]]), changed=e[10],
+                             unwound=word(e, 12)))
     return CritLog(raised=word(data, 2), failed_calls=word(data, 4),
                    function_calls=word(data, 6),
                    bytes_asked=data[528:528 + min(word(data, 8), 1024)], entries=entries)
@@ -82,12 +84,15 @@ def check_left_at_once(log: CritLog, failed_calls: int) -> None:
     first = [e.after[:2] for e in log.entries]
     checks.true(all(len(ahs) == 2 and ahs[0] == ahs[1] > LAST_CONSOLE_FUNCTION for ahs in first),
                 f"the calls in the handler and right after it left, not one above 0Ch twice: AH {first}")
+    checks.equal([f"{e.unwound:04X}" for e in log.entries], [f"{UNWOUND:04X}"] * failed_calls,
+                 "each call back in the program with its registers (bits: BX CX DX SI DI BP DS ES "
+                 "SP SS not given back)")
 
 
-def answers(version: str) -> bool:
-    """CRITKERN allows Fail, Retry and Ignore from DOS 3.10 on: the handler then answers."""
-    major, minor = (int(n) for n in version.split())
-    return (major, minor) >= (3, 10)
+def answers(version) -> bool:
+    """CRITKERN allows Fail, Retry and Ignore from DOS 3.10 on: the handler then answers. VERSION
+    None: the kernel's own."""
+    return (version or rig.kernel().version) >= (3, 10)
 
 
 def raised_per_call(answer: int) -> int:
@@ -106,6 +111,8 @@ def check_answered(log: CritLog, failed_calls: int, answer: int = FAIL) -> None:
                  "the handler's own first call: 59h, the extended error")
     checks.equal([e.changed for e in log.entries], [0] * len(log.entries),
                  "registers not given back (bits: BX CX DX DS ES SP SS)")
+    checks.equal([e.unwound for e in log.entries], [0] * len(log.entries),
+                 "calls back in the program from a handler that left the service")
 
 
 def check_handled(log: CritLog, failed_calls: int, version: str) -> None:
@@ -122,35 +129,42 @@ def last_entries(failed_calls: int, answer: int) -> list:
     return [n * per_call + per_call - 1 for n in range(failed_calls) if n * per_call + per_call <= 32]
 
 
-def kernel_run(plan: str, tail: str, version: str, files=None):
-    """QUORBEL with TAIL under CRITKERN PLAN on DOS VERSION, standard output to OUT.TXT."""
-    run = [f"CRITKERN {plan} C:\\QUORBEL.COM {tail} > OUT.TXT", status("RUN")]
+def kernel_run(plan: str, tail: str, version, files=None):
+    """QUORBEL with TAIL under CRITKERN PLAN on DOS VERSION (None: the kernel's own), standard
+    output to OUT.TXT."""
     return rig.run(rig.Scenario(
-        batch=[f"ver set {version}", *run, "ver set 5 0"], files=files or {}))
+        # No blank before ">": some interpreters keep it in the tail.
+        batch=[f"CRITKERN {plan} C:\\QUORBEL.COM {tail}".rstrip() + ">OUT.TXT", status("RUN")],
+        files=files or {}, version=version))
 
 
-VERSIONS = {"dos_2_10": "2 10", "dos_3_30": "3 30", "dos_5_00": "5 0"}
+# Versions told to the kernel, and its own (at least 3.10 on every system).
+OWN = "own_version"
+VERSIONS = {"dos_2_10": (2, 10), "dos_3_30": (3, 30), OWN: None}
 
-SIMULATED = "critkern"  # CRITKERN's kernel, not the one below it
+
+def told(version) -> dict:
+    return dict(needs="version") if version else {}
 
 CAUGHT_ONCE = {
     # The clean-up's find first: caught, and the clean-up runs again and deletes the listing.
-    **{f"clean_up_find_first_{v}": dict(plan="4E:1:02", tail="", version=version, calls=2)
+    **{f"clean_up_find_first_{v}": dict(plan="4E:1:02", tail="", version=version, calls=2,
+                                        **told(version))
        for v, version in VERSIONS.items()},
     # The clean-up's delete: left, it is done by the second clean-up; answered, this kernel
     # carries it out after its retries, and the second clean-up finds nothing to delete.
-    "clean_up_delete_dos_2_10": dict(plan="41:1:00", tail="", version="2 10", calls=2),
-    "clean_up_delete_dos_5_00": dict(plan="41:1:00", tail="", version="5 0", calls=1),
+    "clean_up_delete_dos_2_10": dict(plan="41:1:00", tail="", version=(2, 10), calls=2,
+                                     needs="version"),
+    f"clean_up_delete_{OWN}": dict(plan="41:1:00", tail="", version=None, calls=1),
     # The counting pass's open and its first read: the job is dropped, nothing copied, though
     # this kernel opens and reads after all.
-    "listing_open_dos_3_30": dict(plan="3D:1:02", tail="C:\\SCR OUT.ANS", version="3 30",
-                                  calls=1),
-    "listing_read_dos_5_00": dict(plan="3F:1:0B", tail="C:\\SCR OUT.ANS", version="5 0",
-                                  calls=1),
+    "listing_open_dos_3_30": dict(plan="3D:1:02", tail="C:\\SCR OUT.ANS", version=(3, 30),
+                                  calls=1, needs="version"),
+    f"listing_read_{OWN}": dict(plan="3F:1:0B", tail="C:\\SCR OUT.ANS", version=None, calls=1),
 }
 
 
-@table("critical.caught_once", CAUGHT_ONCE, dosbox_only=SIMULATED)
+@table("critical.caught_once", CAUGHT_ONCE)
 def check_caught_once(plan, tail, version, calls):
     """A disk that fails one call: the failure is caught without a word, the clean-up deletes
     the listing file, and the run ends with status 1 (it did not do what was asked)."""
@@ -159,7 +173,8 @@ def check_caught_once(plan, tail, version, calls):
     check_handled(log, 1, version)
     checks.equal(log.function_calls, calls, f"calls of the function of {plan}")
     checks.status(result, "RUN", 1)
-    checks.output(result, "OUT.TXT", t.BANNER_LINES)
+    checks.output(result, "OUT.TXT",
+                  t.BANNER_LINES + (interpreters.command_output(b"") if tail else b""))
     checks.no_listing_left(result)
     if tail:
         checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
@@ -177,13 +192,13 @@ FAILURES = {
     "lock_violation": (LOCK_VIOLATION, b"Permission denied"),
 }
 REPORTED = {
-    **{f"{name}_dos_5_00": dict(failure=name, version="5 0") for name in FAILURES},
-    **{f"{name}_{v}": dict(failure=name, version=VERSIONS[v])
+    **{f"{name}_{OWN}": dict(failure=name, version=None) for name in FAILURES},
+    **{f"{name}_{v}": dict(failure=name, version=VERSIONS[v], needs="version")
        for name in ("not_ready", "write_protected") for v in ("dos_2_10", "dos_3_30")},
 }
 
 
-@table("critical.reported", REPORTED, dosbox_only=SIMULATED)
+@table("critical.reported", REPORTED)
 def check_reported(failure, version):
     """The clean-up's find first fails from the first call on: caught once, then one full report
     with the failure that the error maps to, and status 255; the listing file stays. After a
@@ -205,16 +220,16 @@ def check_reported(failure, version):
 
 
 PRINTED = {
-    "usage_road": dict(tail="?", version="5 0", code=OUT_OF_PAPER, asked=t.USAGE_ROAD),
+    "usage_road": dict(tail="?", version=None, code=OUT_OF_PAPER, asked=t.USAGE_ROAD),
     **{f"job_{v}": dict(tail="C:\\SCR OUT.ANS", version=VERSIONS[v], code=NOT_READY,
                         asked=t.BANNER_LINES + t.line()
                         + t.line(t.confirmation(b"C:\\SCR", b"A.ANS", b"OUT.ANS")),
-                        copied="C:\\OUT.ANS")
-       for v in ("dos_2_10", "dos_5_00")},
+                        copied="C:\\OUT.ANS", needs=("listing", *told(VERSIONS[v]).values()))
+       for v in ("dos_2_10", OWN)},
 }
 
 
-@table("critical.printing", PRINTED, dosbox_only=SIMULATED)
+@table("critical.printing", PRINTED)
 def check_printing(tail, version, code, asked, copied=None):
     """Standard output is a printer that is off line: every write to handle 1 meets a critical
     error. Printing is no step that fails: each write is attempted once, its error dropped where
@@ -230,7 +245,8 @@ def check_printing(tail, version, code, asked, copied=None):
     if copied:
         checks.equal(result.files.get("OUT.ANS"), ONE_SCREEN["SCR/A.ANS"], "OUT.ANS")
         # What the interpreter's COPY wrote reached the file, between the program's lines.
-        copy_lines = interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS")
+        copy_lines = interpreters.command_output(b"") + interpreters.command_output(
+            interpreters.copy_report(b"C:\\SCR", b"A.ANS", b"OUT.ANS"))
         checks.output(result, "OUT.TXT", (t.BANNER_LINES + copy_lines + asked[len(t.BANNER_LINES):])
                       if written else copy_lines)
         checks.no_listing_left(result)
@@ -248,13 +264,13 @@ ANSWERS = {
 }
 
 
-@table("critical.answers", ANSWERS, dosbox_only=SIMULATED)
+@table("critical.answers", ANSWERS)
 def check_answers(area, answer):
     """What the kernel allows decides the answer: Fail, else Ignore, else the service is left.
     Every way the clean-up's find first fails twice, the second time reported, and RANDOM
     stays."""
     plan = "4E:1+:02" + ("" if area is None else f":{area:02X}")
-    result = kernel_run(plan, "", "5 0", files={"RANDOM": LEFT})
+    result = kernel_run(plan, "", None, files={"RANDOM": LEFT})
     log = crit_log(result)
     if answer == NEVER_RETURNED:
         check_left_at_once(log, 2)

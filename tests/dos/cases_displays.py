@@ -20,21 +20,20 @@ CONFIRMATION = f"Copy C:\\SCR\\A.ANS {OUTPUT}"
 
 # QEMU's display is a VGA: the other adapters are DOSBox's machines alone.
 DISPLAYS = {
-    "hercules_mode_7": dict(machine="hercules", mode=7, rows=25, normal=(12, 12),
-                            dosbox_only="machine"),
-    "cga": dict(machine="cga", mode=3, rows=25, normal=(7, 7), dosbox_only="machine"),
-    "ega": dict(machine="ega", mode=3, rows=25, normal=(7, 7), dosbox_only="machine"),
+    "hercules_mode_7": dict(machine="hercules", mode=7, rows=25, normal=(12, 12), needs="machine"),
+    "cga": dict(machine="cga", mode=3, rows=25, normal=(7, 7), needs="machine"),
+    "ega": dict(machine="ega", mode=3, rows=25, normal=(7, 7), needs="machine"),
     "vga": dict(machine="vgaonly", mode=3, rows=25, normal=(7, 7)),
     "vga_50_rows": dict(machine="vgaonly", mode=3, rows=50, normal=(7, 7), font8=True),
     # DOSBox's EGA BIOS answers 25 rows to int 10h 1130h even with 43 on screen, and the
     # program takes the rows from that answer: its last row is row 25, rows 26 to 43 are
     # not its own and keep what they show.
     "ega_43_rows": dict(machine="ega", mode=3, rows=43, normal=(7, 7), font8=True,
-                        program_rows=25, dosbox_only="machine"),
+                        program_rows=25, needs="machine"),
 }
 
 
-@table("displays", DISPLAYS)
+@table("displays", DISPLAYS, needs="listing")
 def check_display(machine, mode, rows, normal, font8=False, program_rows=None):
     """From a full screen with the cursor on the last row, the job prints the banner, runs its
     two commands (through the probe) and prints a 90-byte confirmation line."""

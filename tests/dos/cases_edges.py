@@ -23,7 +23,7 @@ def check_full_tail(tail, road):
     cases_hostile.check_tail(tail, road)
 
 
-@case("edges.exec_returns_every_register_changed")
+@case("edges.exec_returns_every_register_changed", needs="listing")
 def check_wiped_exec():
     """Under WIPEEXEC each command comes back as from DOS 2: the job still lists, copies,
     confirms, cleans up and ends with status 0."""

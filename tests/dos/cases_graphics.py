@@ -40,8 +40,10 @@ JOB = lines_in_colour((b"", 13), (t.BANNER, 13), (b"", 13), (b"", 13),
 STARTS = {
     "mode_12h_usage": dict(mode=0x12, tail="?", calls=USAGE, b800="untouched"),
     "mode_13h_usage": dict(mode=0x13, tail="?", calls=USAGE, b800="untouched"),
-    "mode_12h_job": dict(mode=0x12, tail="C:\\SCR OUT.ANS", calls=JOB, b800="untouched"),
-    "mode_13h_job": dict(mode=0x13, tail="C:\\SCR OUT.ANS", calls=JOB, b800="untouched"),
+    "mode_12h_job": dict(mode=0x12, tail="C:\\SCR OUT.ANS", calls=JOB, b800="untouched",
+                         needs="listing"),
+    "mode_13h_job": dict(mode=0x13, tail="C:\\SCR OUT.ANS", calls=JOB, b800="untouched",
+                         needs="listing"),
     "cga_mode_4_usage": dict(mode=4, tail="/?", calls=USAGE, b800="drawn"),
     "cga_mode_6_usage": dict(mode=6, tail="?", calls=USAGE, b800="drawn"),
     # Text modes: the program's own cells, no teletype.

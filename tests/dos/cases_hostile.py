@@ -175,7 +175,7 @@ HIGH_NAMES = {b"\x82t\x82.ans": b"\x82T\x82.ANS", b"\xe1\x9a.ans": b"\xe1\x9a.AN
 HIGH_RUNS = 8  # each a tick apart, so that the picks differ
 
 
-@case("hostile.source_names_with_high_bytes")
+@case("hostile.source_names_with_high_bytes", needs="listing")
 def check_high_names():
     files = {"HIGH/" + host.decode("utf-8", "surrogateescape"): b"screen " + host
              for host in HIGH_NAMES}
@@ -269,7 +269,7 @@ def check_typed(tail, keys):
     checks.cursor(after, (len(lines), 0), result.screens["BEFORE"].cursor_shape)
 
 
-@case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job")
+@case("hostile.typed_while_printing.ctrl_c_and_ctrl_break_job", needs="listing")
 def check_typed_job():
     """The job with both keys waiting: listing, copy and confirmation as without them, and the
     keys still waiting after it."""
@@ -294,11 +294,10 @@ def check_typed_job():
 # The key prompt after a failure report (the clean-up cannot delete RANDOM: on DOSBox's CD-ROM,
 # or refused by DOSFAIL on a real kernel, as the report cases arrange it): keys typed
 # before it are discarded, the first key after it ends the wait, and the rest are dropped. A
-# Ctrl-C typed ahead waits behind a letter on a real kernel, which would take it at the head of
+# Ctrl-C typed ahead waits behind a letter ({ahead}) on a kernel that would take it at the head of
 # the buffer for itself before the program starts.
-AHEAD = f"0:{LETTER}," if rig.real() else ""
 KEY_PROMPT = {
-    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"{AHEAD}0:{CTRL_C},+1:{ENTER}"),
+    "ctrl_c_typed_ahead_is_discarded": dict(keys=f"{{ahead}}0:{CTRL_C},+1:{ENTER}"),
     "ctrl_break_typed_ahead_is_discarded": dict(keys=f"0:{CTRL_BREAK},+1:{ENTER}"),
     "second_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_C}"),
     "ctrl_break_after_ctrl_c_is_dropped": dict(keys=f"+1:{CTRL_C},+1:{CTRL_BREAK}"),
@@ -307,18 +306,15 @@ KEY_PROMPT = {
 
 @table("hostile.key_prompt", KEY_PROMPT)
 def check_key_prompt(keys):
-    cases_report.check_key_prompt(keys)
-
-
-# FreeDOS itself echoes a Ctrl-Break pressed while the program waits for its key (0Ch with
-# 07h, which reads no Ctrl-C as a break): "^C", after the prompt.
-BREAK_ECHO = "^C" if rig.system() == "freedos" else ""
+    ahead = f"0:{LETTER}," if rig.kernel().takes_ctrl_c_at_buffer_head else ""
+    cases_report.check_key_prompt(keys.format(ahead=ahead))
 
 
 @case("hostile.key_prompt.ctrl_break_ends_the_wait")
 def check_break_at_key_prompt():
     """Ctrl-Break pressed (KEYFEED !) at the key prompt ends the wait as any key does, and
-    leaves nothing waiting."""
+    leaves nothing waiting. A kernel may echo it after the prompt (FreeDOS's "^C": its 0Ch with
+    07h reads no Ctrl-C as a break, but sees the break)."""
     result = cases_report.on_cd_rom([dump("BEFORE"), "C:\\KEYFEED +1:! C:\\QUORBEL.COM",
                                      status("RUN"), dump("AFTER")])
     checks.status(result, "RUN", 255)
@@ -326,7 +322,7 @@ def check_break_at_key_prompt():
     checks.true(cases_report.REPORT.fullmatch(after.text(4).encode()),
                 f"row 4 holds no report\n{after.show()}")
     checks.rows(after, {1: (t.BANNER.decode(), t.BANNER_COLOUR), 4: (after.text(4), 0x07),
-                        6: (t.KEY_PROMPT.decode() + BREAK_ECHO, 0x07)})
+                        6: (t.KEY_PROMPT.decode() + rig.kernel().break_echo, 0x07)})
     checks.cursor(after, (7, 0), result.screens["BEFORE"].cursor_shape)
     checks.equal((after.keys_waiting, after.input_waiting), (0, False),
                  "keys left waiting after the program")

@@ -20,6 +20,7 @@ COPY = b"copy C:\\SCR\\A.ANS OUT.ANS"
 PROBE = "C:\\PROBE.COM"
 PROBE_AT_ROOT = "copy C:\\PROBE.COM C:\\COMMAND.COM > NUL"
 SILENT_SCREEN = {1: (BANNER, t.BANNER_COLOUR)}
+REAL_AT_ROOT = object()  # a setup line made when the case runs: real_interpreter_at_root()
 
 
 def real_interpreter_at_root() -> str:
@@ -38,9 +39,9 @@ def job_screen() -> tuple:
 
 
 def user_break_off() -> list:
-    """Batch lines that leave the user's Ctrl-Break checking off: FreeDOS starts with it on;
-    DOSBox, which has no BREAK command, with it off."""
-    return [] if rig.system() == rig.DOSBOX else ["break off"]
+    """Batch lines that leave the user's Ctrl-Break checking off: a kernel may start with it on
+    (FreeDOS does); where the interpreter has no BREAK command (DOSBox's) it starts off."""
+    return ["break off"] if rig.interpreter().break_command else []
 
 
 def environment(*entries: bytes) -> bytes:
@@ -49,24 +50,21 @@ def environment(*entries: bytes) -> bytes:
     return b"".join(entry + b"\0" for entry in (*entries, probe_command)) + b"\0"
 
 
+# REAL_AT_ROOT: the system's own interpreter copied to C:\COMMAND.COM; ENV's entries, PROBECMD
+# added.
 INTERPRETERS = {
-    "missing_falls_back_to_root_command_com": dict(setup=[PROBE_AT_ROOT], env=environment(),
-                                                   probed=True, done=True),
-    "missing_and_no_root_command_com": dict(setup=[], env=environment(), probed=False,
-                                            done=False),
-    "empty": dict(setup=[PROBE_AT_ROOT], env=environment(b"COMSPEC="), probed=False,
+    "missing_falls_back_to_root_command_com": dict(setup=[PROBE_AT_ROOT], env=(),
+                                                   probed=True, done=True, needs="listing"),
+    "missing_and_no_root_command_com": dict(setup=[], env=(), probed=False, done=False),
+    "empty": dict(setup=[PROBE_AT_ROOT], env=(b"COMSPEC=",), probed=False, done=False),
+    "wrong": dict(setup=[PROBE_AT_ROOT], env=(b"COMSPEC=C:\\NONE.COM",), probed=False,
                   done=False),
-    "wrong": dict(setup=[PROBE_AT_ROOT], env=environment(b"COMSPEC=C:\\NONE.COM"),
-                  probed=False, done=False),
-    "lower_case_name_not_used": dict(setup=[real_interpreter_at_root()],
-                                     env=environment(b"comspec=C:\\PROBE.COM"),
-                                     probed=False, done=True),
-    "longer_name_not_used": dict(setup=[real_interpreter_at_root()],
-                                 env=environment(b"XCOMSPEC=C:\\PROBE.COM"),
-                                 probed=False, done=True),
-    "first_of_two_used": dict(setup=[], env=environment(b"COMSPEC=C:\\PROBE.COM",
-                                                        b"COMSPEC=C:\\NONE.COM"),
-                              probed=True, done=True),
+    "lower_case_name_not_used": dict(setup=[REAL_AT_ROOT], env=(b"comspec=C:\\PROBE.COM",),
+                                     probed=False, done=True, needs="listing"),
+    "longer_name_not_used": dict(setup=[REAL_AT_ROOT], env=(b"XCOMSPEC=C:\\PROBE.COM",),
+                                 probed=False, done=True, needs="listing"),
+    "first_of_two_used": dict(setup=[], env=(b"COMSPEC=C:\\PROBE.COM", b"COMSPEC=C:\\NONE.COM"),
+                              probed=True, done=True, needs="listing"),
 }
 
 
@@ -75,9 +73,11 @@ def check_comspec(setup, env, probed, done):
     """On the console, in the environment ENV: the job done through the named interpreter
     (status 0), or, when no interpreter starts, a silent end with status 1 and the screen and
     cursor as the banner left them."""
+    setup = [real_interpreter_at_root() if line is REAL_AT_ROOT else line for line in setup]
     result = rig.run(rig.Scenario(
         batch=[*setup, "cls", dump("BEFORE"), f"ENVRUN C:\\ENV.DAT C:\\QUORBEL.COM {JOB}",
-               status("RUN"), dump("AFTER")], files=dict(ONE_SCREEN, **{"ENV.DAT": env})))
+               status("RUN"), dump("AFTER")],
+        files=dict(ONE_SCREEN, **{"ENV.DAT": environment(*env)})))
     checks.status(result, "RUN", 0 if done else 1)
     checks.no_listing_left(result)
     after = result.screens["AFTER"]
@@ -96,10 +96,10 @@ def copy_fcb2() -> bytes:
     AH=29h parses: DOSBox's parse takes backslashes into the name, so the second parse takes
     the whole path and the third OUT.ANS; a real kernel's stops at the first backslash, where
     the third parse, which skips no separator, finds no name."""
-    return b"\0           " if rig.real() else b"\0OUT     ANS"
+    return b"\0OUT     ANS" if rig.kernel().name_parse_takes_backslashes else b"\0           "
 
 
-@case("interpreter.probe_sees_tail_fcbs_memory_and_break")
+@case("interpreter.probe_sees_tail_fcbs_memory_and_break", needs="listing")
 def check_hand_over():
     """The probe alone is started as the program is, by WITHENV, so that both find the same
     memory beneath them."""
@@ -140,7 +140,7 @@ BREAK_SETTINGS = {
 }
 
 
-@table("interpreter.break", BREAK_SETTINGS)
+@table("interpreter.break", BREAK_SETTINGS, needs="listing")
 def check_break(user_on, command_sets_on, seen, after):
     before = ["set PROBEDO=BX", "PROBE", "del C:\\PROBE.LOG"] if user_on else user_break_off()
     during = "set PROBEDO=B" if command_sets_on else "set PROBEDO="
@@ -179,14 +179,15 @@ DISPLAY_CHANGES = {
                                                   cursor=(2, 0), handed=[(3, 0), (0, 0)]),
     # Only another page: the console's page is shown again and output goes on at the console's
     # own cursor, over what the copy command wrote.
-    "displayed_page": dict(action="P", rows=copy_overwritten(), cursor=(5, 0),
+    "displayed_page": dict(action="P", rows=copy_overwritten, cursor=(5, 0),
                            handed=[(3, 0), (3, 0)]),
 }
 
 
-@table("interpreter.display_changed_by_a_command", DISPLAY_CHANGES)
+@table("interpreter.display_changed_by_a_command", DISPLAY_CHANGES, needs="listing")
 def check_display_change(action, rows, cursor, handed):
     """After each command the probe changes the display; the program takes its own back."""
+    rows = rows() if callable(rows) else rows
     result = rig.run(rig.Scenario(batch=[
         f"set PROBEDO={action}", dump("BEFORE"), with_comspec(PROBE, JOB), status("RUN"),
         dump("AFTER")], files=ONE_SCREEN))
@@ -209,7 +210,7 @@ def own_vectors(segment: int) -> dict:
             0x24: (segment, symbol_offset("critical_handler"))}
 
 
-@case("interpreter.vectors_handed_over_and_put_back")
+@case("interpreter.vectors_handed_over_and_put_back", needs="listing")
 def check_vectors():
     result = rig.run(rig.Scenario(batch=[
         "set PROBEDO=X", "PROBE", "ren C:\\PROBE.LOG ALONE.LOG", "set PROBEDO=",
@@ -231,10 +232,11 @@ def check_vectors():
 
 MOMENTS = {
     # The time of day is asked once, right after the banner lines, on every road.
-    "at_the_seed": dict(call="2C", report=False, cursor=(3, 0)),
+    "at_the_seed": dict(call="2C", report=False, cursor=(3, 0), needs="listing"),
     # The listing on a CD-ROM cannot be deleted: a full report after the copy, then the prompt,
     # written through DOS, which moves the cursor as it goes.
-    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True, cursor=None),
+    "at_the_key_prompt_of_a_full_report": dict(call="0C", report=True, cursor=None,
+                                               needs="listing"),
 }
 
 

@@ -10,9 +10,10 @@ import interpreters
 import rig
 import probe_log
 import program_texts as t
-from batch import (FOUR_SCREENS, ONE_SCREEN, clocked, drawn_line, draws, nested_folder,
-                   status, time_drawing, time_where, with_comspec)
+from batch import FOUR_SCREENS, ONE_SCREEN, clocked, dump, nested_folder, status, with_comspec
+from random_model import drawn_line, draws, time_drawing, time_where
 from registry import case, table
+from scenario import programs
 
 PROBE = "C:\\PROBE.COM"
 
@@ -24,7 +25,7 @@ def probed(line: str) -> str:
     return f"WITHENV COMSPEC={PROBE} C:\\{program}.COM {rest}"
 
 
-@case("job.copies_the_screen_the_clock_draws")
+@case("job.copies_the_screen_the_clock_draws", needs="listing")
 def check_copy():
     """Four runs on DOSBox's own listing of four screens, each at a time that draws another
     line of it: each copies that screen and confirms it."""
@@ -52,7 +53,7 @@ NOTHING_TO_COPY = {
 }
 
 
-@table("job.nothing_copied", NOTHING_TO_COPY)
+@table("job.nothing_copied", NOTHING_TO_COPY, needs="listing")
 def check_nothing_to_copy(source, dirs):
     """No name to copy: the run did not do what it was asked, status 1. SvarCOM's DIR lists
     its error text for a missing folder: that line is the name copied, by a command of more
@@ -76,6 +77,36 @@ def check_nothing_to_copy(source, dirs):
     checks.true("OUT.ANS" not in result.files, "OUT.ANS was made")
     checks.equal([r.tail_text for r in probe_log.records_of(result)],
                  [b"/C " + command for command in commands], "commands run")
+
+
+@case("job.interpreter_without_a_bare_listing", needs="no_listing")
+def check_no_bare_listing():
+    """An interpreter whose DIR knows no /B says so on the screen, whatever the redirection, and
+    leaves "random" empty: nothing is picked or copied, the empty "random" is deleted, no other
+    file is made, and the run ends with 1, as on the console so redirected."""
+    result = rig.run(rig.Scenario(batch=[
+        with_comspec(PROBE, "C:\\SCR C:\\OUT.ANS", redirect="OUT.TXT"), status("FILE"),
+        "ren C:\\PROBE.LOG FILE.LOG", "cls", dump("BEFORE"),
+        with_comspec(PROBE, "C:\\SCR C:\\OUT.ANS"), status("CONSOLE"), dump("AFTER")],
+        files=FOUR_SCREENS))
+    listing = [b"/C DIR C:\\SCR\\*.* /b>random"]
+    checks.equal([r.tail_text for r in probe_log.parse(result.files.pop("FILE.LOG", b""))],
+                 listing, "commands run, redirected")
+    checks.equal([r.tail_text for r in probe_log.parse(result.files.pop("PROBE.LOG", b""))],
+                 listing, "commands run on the console")
+    checks.equal((result.statuses["FILE"], result.statuses["CONSOLE"]), (1, 1),
+                 "statuses redirected and on the console")
+    checks.output(result, "OUT.TXT", t.BANNER_LINES + interpreters.command_output(b""))
+    made = {name for name in result.files if name not in programs_and_batches()} - set(
+        name.upper() for name in FOUR_SCREENS)
+    checks.equal(made, {"OUT.TXT"}, "files left beside the programs and the screens")
+    checks.rows(result.screens["AFTER"], {1: (t.BANNER.decode(), t.BANNER_COLOUR),
+                                          3: rig.interpreter().bare_listing_refused})
+    checks.cursor(result.screens["AFTER"], (4, 0), result.screens["BEFORE"].cursor_shape)
+
+
+def programs_and_batches() -> set:
+    return {path.name.upper() for path in programs()} | {"RUN.BAT", "ST.BAT"}
 
 
 @case("job.listing_file_never_made")

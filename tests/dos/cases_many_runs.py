@@ -20,7 +20,7 @@ def outputs() -> dict:
             for name in names}
 
 
-@case("many_runs.each_of_4_screens_30_times_in_200")
+@case("many_runs.each_of_4_screens_30_times_in_200", needs="listing")
 def check_many_runs():
     # The seed is the time of day, which DOSBox counts in timer ticks: each run waits for a
     # new tick, as runs a logon apart would see one. The copy is typed whether or not it is
@@ -32,8 +32,7 @@ def check_many_runs():
                   "type OUT.ANS >> C:\\COPIES.TXT", "type C:\\LOG.TXT >> C:\\ALL.TXT"]
     batch += ["goto end", ":failed", "echo failed > C:\\FAILED.TXT", ":end"]
     # A real kernel's run takes 80 s or so in QEMU, with a machine shared.
-    result = rig.run(rig.Scenario(batch=batch, files=FOUR_SCREENS,
-                                  timeout=140 if rig.real() else 100))
+    result = rig.run(rig.Scenario(batch=batch, files=FOUR_SCREENS, timeout=140))
     checks.true("FAILED.TXT" not in result.files, "a run ended with a status other than 0")
     checks.no_listing_left(result)
     runs = result.files["ALL.TXT"].split(t.BANNER_LINES)

@@ -9,26 +9,23 @@ import re
 
 import chain_log
 import checks
-import dosbox_rig
 import interpreters
 import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, quorbel, status, with_comspec
 from registry import case, table
+from scenario import build_dir
 
 GUARD_DAMAGED = 253
 NOT_LOADED = 254
 ENVIRONMENT_ALLOWANCE = 40  # paragraphs for the environment copy and its arena header
 PROBED_BLOCK = 1000         # a free block that the probe is loaded into
-# Enhanced DR-DOS loads a .COM only into a block at least this many paragraphs larger than its
-# file (measured: 47 for a file of 401 paragraphs).
-EDRDOS_COM_ROOM = 47
 
 
 def symbol_offset(symbol: str, program: str = "QUORBEL") -> int:
     """The value of a symbol of the link of PROGRAM (QUORBEL.COM or a helper), from its map."""
-    map_text = (dosbox_rig.build_dir() / f"{program}.map").read_text()
+    map_text = (build_dir() / f"{program}.map").read_text()
     found = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"( = .*)?$", map_text, re.M)
     checks.true(found, f"no {symbol} in {program}.map")
     return int(found.group(1), 16)
@@ -51,7 +48,7 @@ BLOCK_TEST = bytes.fromhex("a10200 8cca 29d0 3d")
 def start_paragraphs() -> int:
     """The block QUORBEL.COM needs to start: the image, or more where unpacking it in place needs
     room above it (the paragraphs the stub at its front tests its block for)."""
-    head = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()[:64]
+    head = (build_dir() / "QUORBEL.COM").read_bytes()[:64]
     at = head.find(BLOCK_TEST)
     checks.true(at >= 0, "no test of the block's size in the stub's first bytes")
     need = int.from_bytes(head[at + len(BLOCK_TEST):at + len(BLOCK_TEST) + 2], "little")
@@ -60,13 +57,14 @@ def start_paragraphs() -> int:
 
 def file_paragraphs() -> int:
     """Paragraphs from the PSP to the end of the file as DOS loads it."""
-    return -(-(0x100 + len((dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes())) // 16)
+    return -(-(0x100 + len((build_dir() / "QUORBEL.COM").read_bytes())) // 16)
 
 
 def loaded_at_least() -> int:
     """The smallest block the system's loader puts QUORBEL.COM into, or 0 where it takes any block
     that holds the file."""
-    return file_paragraphs() + EDRDOS_COM_ROOM if rig.system() == "edrdos" else 0
+    room = rig.kernel().loader_room
+    return file_paragraphs() + room if room else 0
 
 
 def resident_paragraphs() -> int:
@@ -96,13 +94,13 @@ def check_bare_text_placed():
     unpacking stub at its front, below the file's last bytes, on which the kernel's frames land
     when the block only just holds that file. The image the stub unpacks needs no such text of its
     own, as the stub has made the block hold it, and its last bytes hold only text, no code."""
-    packed = (dosbox_rig.build_dir() / "QUORBEL.COM").read_bytes()
+    packed = (build_dir() / "QUORBEL.COM").read_bytes()
     stub = bare_texts(packed, 0, len(packed) - TOP_FRAMES)
     checks.true(stub, "the stub loads no \"Out of memory\" into SI below the file's last bytes")
     checks.true(all(at + len(OUT_OF_MEMORY) <= len(packed) - TOP_FRAMES for at in stub),
                 f"\"Out of memory\" at {[hex(at + 0x100) for at in stub]} lies in QUORBEL.COM's "
                 f"last {TOP_FRAMES} bytes (it ends at {hex(len(packed) + 0x100)})")
-    image = (dosbox_rig.build_dir() / "QUORBEL.BIN").read_bytes()
+    image = (build_dir() / "QUORBEL.BIN").read_bytes()
     checks.equal(symbol_offset("image_file_end") - 0x100, len(image),
                  "image_file_end against the image's size")
     tail = image[-TOP_FRAMES:]
@@ -229,9 +227,10 @@ RESIZES = {
                                                  output=short_report(ARENA), exit_status=255),
     "before_the_listing_block_refused": dict(skip=1, code=9, count=1,
                                              output=short_report(FAR_HEAP), exit_status=255),
-    "after_the_listing_records_destroyed": dict(skip=2 + interpreters.resizes_at_start(), code=7,
-                                                count=1, output=short_report(ARENA, listed=True),
-                                                exit_status=255, listed=b"A.ANS\r\n"),
+    # SKIP None: past those the interpreter makes of its own block as well.
+    "after_the_listing_records_destroyed": dict(skip=None, code=7, count=1, output=None,
+                                                exit_status=255, listed=b"A.ANS\r\n",
+                                                needs="listing"),
     # Too little memory, asked twice: an ordinary failure, caught silently.
     "before_the_listing_too_little": dict(skip=1, code=8, count=2, output=t.BANNER_LINES,
                                           exit_status=1),
@@ -241,6 +240,8 @@ RESIZES = {
 @table("memory.resize_refused", RESIZES)
 def check_resize_refused(skip, code, count, output, exit_status, listed=None):
     """LISTED: the listing that the listing command left, which only the clean-up deletes."""
+    if skip is None:
+        skip, output = 2 + interpreters.resizes_at_start(), short_report(ARENA, listed=True)
     result = rig.run(rig.Scenario(batch=[
         f"DOSFAIL 4A {code} {skip} {count} C:\\QUORBEL.COM C:\\SCR OUT.ANS>OUT.TXT",
         status("RUN")], files=ONE_SCREEN))

@@ -11,7 +11,7 @@ import checks
 import program_texts as t
 import rig
 from batch import ONE_SCREEN, status
-from registry import table
+from registry import case, table
 
 KEPT = b"not a listing\r\n"
 REPORT = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at address "
@@ -19,29 +19,38 @@ REPORT = re.compile(rb"\r\n(.*) in line No line number in module QUORBEL  at add
 LOAD = "copy C:\\QUORBEL.COM D:\\Q.COM>NUL"
 WRITE_PROTECTED, NOT_READY = "03", "80"
 
+# The clean-up's deletion meets the protection, is caught, and meets it again: reported.
+WRITE_PROTECTED_ROAD = dict(status=WRITE_PROTECTED, when=0, tail="", runs=1,
+                            report=b"Permission denied")
+# The full path of "random" asks whether the drive is there: not ready, twice.
+NOT_READY_ROAD = dict(status=NOT_READY, when=0, tail="", runs=1, report=b"Disk not ready")
+DOS_2_11 = dict(version=(2, 11), needs="version")
+
 DISKS = {
-    # The clean-up's deletion meets the protection, is caught, and meets it again: reported.
-    "write_protected_with_no_arguments": dict(status=WRITE_PROTECTED, when=0, tail="", runs=1,
-                                              report=b"Permission denied"),
-    # The full path of "random" asks whether the drive is there: not ready, twice.
-    "not_ready_with_no_arguments": dict(status=NOT_READY, when=0, tail="", runs=1,
-                                        report=b"Disk not ready"),
+    "write_protected_with_no_arguments": WRITE_PROTECTED_ROAD,
+    "not_ready_with_no_arguments": NOT_READY_ROAD,
+    # The same on a kernel told to report DOS 2.11, which still offers Fail: answered as under
+    # its own version, it unwinds its own state.
+    "write_protected_with_no_arguments_reported_dos_2_11": dict(WRITE_PROTECTED_ROAD, **DOS_2_11),
+    "not_ready_with_no_arguments_reported_dos_2_11": dict(NOT_READY_ROAD, **DOS_2_11),
     # The listing is written, then C: stops answering as the program opens it: five runs, and
     # each open's critical error leaves no file-table entry behind.
     "not_ready_at_the_listing_open_five_times": dict(status=NOT_READY, when=1,
                                                      tail="C:\\SCR OUT.ANS", runs=5,
-                                                     report=b"Disk not ready"),
+                                                     report=b"Disk not ready", needs="listing"),
 }
 
 
-@table("real_kernel.disk", DISKS, real_only=True)
-def check_disk(status, when, tail, runs, report):
+@table("real_kernel.disk", DISKS, needs="disk_errors")
+def check_disk(status, when, tail, runs, report, version=None):
     run = f"DISKFAIL 80 {status} {when} D:\\Q.COM {tail}".rstrip() + ">>D:\\OUT.TXT"
     batch = [LOAD]
     for n in range(runs):
         batch += [run, globals()["status"](f"RUN{n}")]
-    batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir /b C:\\>C:\\LIST.TXT"]
-    result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT}))
+    batch += ["copy D:\\OUT.TXT C:\\OUT.TXT>NUL", "dir C:\\>C:\\LIST.TXT"]
+    # A disk reset that asks "Abort, Retry, Fail?" waits for ever: a run takes a second or two.
+    result = rig.run(rig.Scenario(batch=batch, files={**ONE_SCREEN, "RANDOM": KEPT},
+                                  version=version, timeout=20))
     for n in range(runs):
         checks.status(result, f"RUN{n}", 255)
     reports = REPORT.findall(result.files.get("OUT.TXT", b""))
@@ -49,8 +58,8 @@ def check_disk(status, when, tail, runs, report):
     checks.equal(result.files.get("OUT.ANS"), None, "OUT.ANS")
     if not tail:  # the kernel wrote nothing of the refused deletion, and still lists the file
         checks.equal(result.files.get("RANDOM"), KEPT, "RANDOM on the disk")
-        checks.true(b"RANDOM\r\n" in result.files.get("LIST.TXT", b""),
-                    f"DIR does not list RANDOM: {result.files.get('LIST.TXT')!r}")
+        listed = result.files.get("LIST.TXT", b"")
+        checks.true(re.search(rb"^RANDOM ", listed, re.M), f"DIR does not list RANDOM: {listed!r}")
 
 
 READ_ONLY = {
@@ -63,7 +72,7 @@ READ_ONLY = {
 }
 
 
-@table("real_kernel.read_only", READ_ONLY, real_only=True)
+@table("real_kernel.read_only", READ_ONLY, needs="read_only")
 def check_read_only(tail, exit_status, report):
     command = f"QUORBEL {tail}".rstrip() + ">OUT.TXT"
     result = rig.run(rig.Scenario(
@@ -76,3 +85,28 @@ def check_read_only(tail, exit_status, report):
     got = result.files.get("OUT.TXT", b"")
     checks.equal(REPORT.findall(got), [report] if report else [], f"the report in {got!r}")
     checks.true(got.startswith(t.BANNER_LINES), f"the banner lines in {got!r}")
+
+
+DRIVE_PRESENT, CURRENT_DIRECTORY = 0x36, 0x47
+
+
+@case("real_kernel.floppy_not_ready_with_no_arguments", needs="disk_errors")
+def check_floppy_not_ready():
+    """A:, the current drive, not ready: the full path of "random" asks whether the drive is
+    there (36h) and meets the critical error, which a kernel may answer with a success after its
+    retries (FreeDOS does, and then trusts the drive). The step fails on the record before that
+    answer is used: the clean-up runs again at once and forms no path on it (no 47h before the
+    next 36h); the second clean-up's failure is reported, status 255."""
+    result = rig.run(rig.Scenario(batch=[
+        "set DISKLOG=C:\\CALLS.LOG", "A:", "C:\\DISKFAIL 00 80 0 C:\\QUORBEL.COM>C:\\OUT.TXT",
+        status("RUN"), "C:"]))
+    checks.status(result, "RUN", 255)
+    got = result.files.get("OUT.TXT", b"")
+    checks.equal(REPORT.findall(got), [b"Disk not ready"], f"the failure of the report in {got!r}")
+    calls = list(result.files.get("CALLS.LOG", b""))
+    checks.true(calls.count(DRIVE_PRESENT) >= 2, f"two runs of the clean-up asking 36h: {calls}")
+    first = calls.index(DRIVE_PRESENT)
+    between = calls[first + 1:calls.index(DRIVE_PRESENT, first + 1)]
+    checks.true(CURRENT_DIRECTORY not in between,
+                f"the path was formed on the answer of a 36h that met a critical error: "
+                f"{' '.join(f'{c:02X}' for c in calls)}")

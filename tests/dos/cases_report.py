@@ -5,12 +5,12 @@ that follows it on the console."""
 import re
 
 import checks
-import dosbox_rig
 import rig
 import probe_log
 import program_texts as t
 from batch import ONE_SCREEN, dump, status, with_comspec
 from registry import case, table
+from scenario import build_dir
 
 REPORT = re.compile(rb"File not found in line No line number in module QUORBEL  at address "
                     rb"([0-9A-F]{4}):([0-9A-F]{4})")
@@ -18,19 +18,20 @@ LEFT = b"a listing nobody can delete\r\n"
 
 
 def refused(command: str, count: int = 2) -> str:
-    """COMMAND, in which C:\\QUORBEL.COM finds its deletions refused: on DOSBox's CD-ROM by the
-    drive, on a real kernel by DOSFAIL, which refuses the first COUNT with error 2 as well."""
-    if not rig.real():
+    """COMMAND, in which C:\\QUORBEL.COM finds its deletions refused: on a CD-ROM by the drive,
+    where the runner has one (DOSBox), else by DOSFAIL, which refuses the first COUNT with error
+    2 as well."""
+    if rig.runner().cd_rom:
         return command
     return command.replace("C:\\QUORBEL.COM", f"C:\\DOSFAIL.COM 41 2 0 {count} C:\\QUORBEL.COM", 1)
 
 
 def on_cd_rom(batch, files=None, listing=LEFT, before=(), **options):
     """Runs the batch lines BEFORE, then the batch, each of its commands through refused(), in
-    the folder C:\\CDROM holding a file RANDOM: in DOSBox that folder is drive D:, a CD-ROM,
-    which refuses to delete RANDOM, with error 2."""
+    the folder C:\\CDROM holding a file RANDOM: where the runner mounts CD-ROMs (DOSBox) that
+    folder is drive D:, a CD-ROM, which refuses to delete RANDOM, with error 2."""
     files = dict(files or {}, **{"CDROM/RANDOM": listing})
-    if rig.real():
+    if not rig.runner().cd_rom:
         return rig.run(rig.Scenario(batch=[*before, "cd \\CDROM", *map(refused, batch)],
                                     files=files, **options))
     return rig.run(rig.Scenario(batch=[*before, "d:", *batch], files=files,
@@ -54,20 +55,22 @@ def check_report_redirected():
     # The segment is the one QUORBEL was loaded at, as the probe saw it from the job before.
     psp = probe_log.records_of(result)[0].parent_psp
     checks.equal(int(address.group(1), 16), psp, "segment of the report's address")
-    size = len((dosbox_rig.build_dir() / "QUORBEL.BIN").read_bytes())  # as unpacked
+    size = len((build_dir() / "QUORBEL.BIN").read_bytes())  # as unpacked
     checks.true(0x100 <= int(address.group(2), 16) < 0x100 + size,
                 "offset of the report's address lies in the program's code")
     checks.equal(result.files.get("CDROM/RANDOM"), LEFT, "RANDOM on the CD-ROM")
 
 
 # Keys go in one tick after the program's first flush-and-read call (KEYFEED +1), before the
-# program starts (0), or right before that read (=): a key typed during the prompt's pause.
+# program starts (0), inside the prompt's pause (~), or right before the read (=), as a key typed
+# at the pause's end.
 KEYS = {
     "enter": dict(keys="+1:1C0D"),
     "ctrl_c_is_an_ordinary_key": dict(keys="+1:2E03"),
     "function_key_counts_as_one": dict(keys="+1:3B00"),
     "key_typed_ahead_is_discarded": dict(keys="0:1E61,+1:1C0D"),
-    "key_typed_during_the_pause_is_discarded": dict(keys="=:1E61,+5:1C0D"),
+    "key_typed_during_the_pause_is_discarded": dict(keys="~:1E61,+5:1C0D"),
+    "key_typed_as_the_pause_ends_is_discarded": dict(keys="=:1E61,+5:1C0D"),
 }
 
 
@@ -167,7 +170,7 @@ def check_report_without_prompt():
     checks.cursor(after, cursor, before.cursor_shape)
 
 
-@case("report.after_the_confirmation_line")
+@case("report.after_the_confirmation_line", needs="listing")
 def check_report_after_confirmation():
     """The job copies the name in RANDOM (on DOSBox's CD-ROM the listing command cannot write
     RANDOM, so the job reads the one there), confirms, and then fails to delete it: the report

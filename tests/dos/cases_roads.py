@@ -20,11 +20,17 @@ def job_road(output: bytes) -> bytes:
             + t.line() + t.line(t.confirmation(b"C:\\SCR", b"A.ANS", output)))
 
 
-def tab_road() -> dict:
-    """A tab between the words is no separator; SvarCOM turns it into a blank on the way."""
+def tab_road() -> tuple:
+    """A tab between the words is no separator; an interpreter may turn it into a blank on the
+    way: the expected bytes, and the copy made."""
     if interpreters.tail_tab() == b"\t":
-        return dict(expected=t.NO_OUTPUT_ROAD)
-    return dict(expected=job_road(b"OUT.ANS"), copied="OUT.ANS")
+        return t.NO_OUTPUT_ROAD, None
+    return job_road(b"OUT.ANS"), "OUT.ANS"
+
+
+def job(output: bytes):
+    """The expectation of a job that copies A.ANS to OUTPUT, made when the case runs."""
+    return lambda: (job_road(output), "OUT.ANS")
 
 
 ROADS = {
@@ -37,12 +43,12 @@ ROADS = {
     "minus_question_mark_is_no_usage": dict(tail="-?", expected=t.NO_OUTPUT_ROAD),
     "two_question_marks_are_no_usage": dict(tail="??", expected=t.NO_OUTPUT_ROAD),
     "slash_question_mark_and_more_is_no_usage": dict(tail="/?X", expected=t.NO_OUTPUT_ROAD),
-    "tab_is_no_separator": dict(tail="C:\\SCR\tOUT.ANS", **tab_road()),
-    "job": dict(tail="C:\\SCR OUT.ANS", expected=job_road(b"OUT.ANS"), copied="OUT.ANS"),
-    "job_lower_case_arrives_upper_cased": dict(
-        tail="c:\\scr out.ans", expected=job_road(b"OUT.ANS"), copied="OUT.ANS"),
+    "tab_is_no_separator": dict(tail="C:\\SCR\tOUT.ANS", expected=tab_road, needs="listing"),
+    "job": dict(tail="C:\\SCR OUT.ANS", expected=job(b"OUT.ANS"), needs="listing"),
+    "job_lower_case_arrives_upper_cased": dict(tail="c:\\scr out.ans", expected=job(b"OUT.ANS"),
+                                               needs="listing"),
     "job_second_blank_stays_in_the_output_name": dict(
-        tail="C:\\SCR  OUT.ANS", expected=job_road(b" OUT.ANS"), copied="OUT.ANS"),
+        tail="C:\\SCR  OUT.ANS", expected=job(b" OUT.ANS"), needs="listing"),
 }
 
 
@@ -52,7 +58,9 @@ def status_of(expected: bytes) -> int:
 
 
 @table("roads", ROADS)
-def check_road(tail, expected, copied=None):
+def check_road(tail, expected):
+    """EXPECTED: the bytes of standard output, or what gives them and the copy made."""
+    expected, copied = expected() if callable(expected) else (expected, None)
     result = rig.run(rig.Scenario(
         batch=[quorbel(tail, redirect="OUT.TXT"), status("RUN")], files=ONE_SCREEN))
     checks.output(result, "OUT.TXT", expected)
@@ -75,19 +83,26 @@ def question_mark_commands() -> dict:
                 exit_status=0)
 
 
+def three_words_commands() -> dict:
+    return dict(commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"],
+                exit_status=0, copied=True)
+
+
 COMMANDS = {
-    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", **question_mark_commands()),
-    "three_words_give_a_two_word_output_name": dict(
-        tail="C:\\SCR OUT.ANS MORE",
-        commands=[b"DIR C:\\SCR\\*.* /b>random", b"copy C:\\SCR\\A.ANS OUT.ANS MORE"],
-        exit_status=0, copied=True),
+    "question_mark_and_more_is_a_job": dict(tail="? OUT.ANS", expected=question_mark_commands),
+    "three_words_give_a_two_word_output_name": dict(tail="C:\\SCR OUT.ANS MORE",
+                                                    expected=three_words_commands),
 }
 
 
-@table("roads.commands", COMMANDS)
-def check_commands(tail, commands, exit_status, copied=False):
+@table("roads.commands", COMMANDS, needs="listing")
+def check_commands(tail, expected):
     """The command lines the interpreter gets, as the probe standing for it saw them; a copy
     command's output and what COPY made of its words."""
+    check_commands_seen(tail, **expected())
+
+
+def check_commands_seen(tail, commands, exit_status, copied=False):
     result = rig.run(rig.Scenario(
         batch=[with_comspec("C:\\PROBE.COM", tail, redirect="OUT.TXT"), status("RUN")],
         files=ONE_SCREEN))

@@ -11,10 +11,10 @@ import sys
 from pathlib import Path
 
 import checks
-import dosbox_rig
 import rig
 from batch import ONE_SCREEN, status
 from registry import case, table
+from scenario import build_dir
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "image"))
 import stack_depth  # noqa: E402
@@ -50,7 +50,7 @@ def check_within(found: list) -> None:
             for i, ax, depth in found if depth > counted(i, ax)]
     seen = ", ".join(f"{i:02X}h/{ax:04X}h {depth}" for i, ax, depth in found)
     checks.true(not over, f"services deeper than counted: {'; '.join(over)} (all: {seen})")
-    print(f"{rig.system()}: {seen}")
+    print(f"{rig.system().name}: {seen}")
 
 
 @case("stack.services_within_the_counted_depths")
@@ -62,7 +62,7 @@ def check_services():
     check_within(found)
 
 
-@case("stack.critical_error_within_the_counted_depth", real_only=True)
+@case("stack.critical_error_within_the_counted_depth", needs="disk_errors")
 def check_critical_error():
     # Run on D:, its scratch files and its log there: C: is not ready while it runs, and only
     # its calls that name C: reach it. A write to C: left in the kernel's buffers would make the
@@ -76,7 +76,7 @@ def check_critical_error():
 
 
 def counted_deepest() -> int:
-    build = dosbox_rig.build_dir()
+    build = build_dir()
     deepest, problems, _ = stack_depth.count(OBJDUMP, build / "QUORBEL.BIN", build / "QUORBEL.map")
     checks.equal(problems, [], "what the count of the image says")
     return deepest.depth
@@ -84,7 +84,7 @@ def counted_deepest() -> int:
 
 def stack_bounds() -> str:
     """The stack's offsets as STACKUSE takes them: BOTTOM TOP in hex."""
-    text = (dosbox_rig.build_dir() / "QUORBEL.map").read_text()
+    text = (build_dir() / "QUORBEL.map").read_text()
     found = [re.search(r"^\s+0x([0-9a-f]+)\s+" + name + r" = ", text, re.M) for name in ("stack_bottom", "stack_top")]
     checks.true(all(found), "no stack_bottom or stack_top in QUORBEL.map")
     return " ".join(f"{int(m.group(1), 16):04X}" for m in found)
@@ -101,7 +101,7 @@ def check_run_depth(result, name: str) -> int:
                 f"run {name} went {depth} bytes deep in a stack of {top - bottom}; the count's "
                 f"deepest path is {deepest} bytes, and {stack_depth.HARDWARE_MARGIN} are kept for "
                 "hardware interrupts")
-    print(f"{rig.system()}: run {name} {depth} bytes deep, the count {deepest}")
+    print(f"{rig.system().name}: run {name} {depth} bytes deep, the count {deepest}")
     return depth
 
 
@@ -121,7 +121,7 @@ def check_run(tail):
     check_run_depth(result, "RUN")
 
 
-@case("stack.critical_error_run_within_the_count", real_only=True)
+@case("stack.critical_error_run_within_the_count", needs="disk_errors")
 def check_critical_error_run():
     # C: not ready from the start: the full path of "random" meets the critical error, and the
     # report's release of files and deletion meet it again. All of it runs from D:.

@@ -1,6 +1,10 @@
-"""Runs end-to-end cases of QUORBEL.COM by name, each as SYSTEM:CASE (dosbox, freedos or
-edrdos); --list names them all that way, --list-dosbox-only the cases kept to DOSBox with why."""
+"""Runs end-to-end cases of QUORBEL.COM by name, each as SYSTEM:CASE (e2e.py --systems names the
+systems); --list names every case on every system it runs on, --list-dosbox-only the cases that
+only DOSBox can run, with what they need; --systems the systems with their records;
+--missing-kernels says in one line why the real systems cannot run, or nothing. A case on a real
+system whose kernels are missing is skipped (status 77) unless QUORBEL_REQUIRE_REAL_DOS is set."""
 
+import os
 import sys
 import time
 import traceback
@@ -8,50 +12,44 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the test run lands in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "rig"))  # the runners, the records
 
+import realdos_rig  # noqa: E402
 import rig  # noqa: E402
-from registry import CASES  # noqa: E402
+from registry import CASES, kept_to  # noqa: E402
+from systems import DOSBOX, SYSTEMS  # noqa: E402
+
+CASE_MODULES = ("cases_clean_up", "cases_console", "cases_interpreter", "cases_job",
+                "cases_many_runs", "cases_memory", "cases_report", "cases_roads", "cases_version",
+                "cases_hostile", "cases_displays", "cases_bench", "cases_display_restore",
+                "cases_edges", "cases_critical", "cases_graphics", "cases_real_kernel", "cases_stack")
 
 
 def load_cases() -> None:
-    """The case modules, imported once the system is chosen: their tables hold expected texts
-    made for it."""
-    import cases_clean_up      # noqa: E402,F401  (each module registers its cases)
-    import cases_console       # noqa: E402,F401
-    import cases_interpreter   # noqa: E402,F401
-    import cases_job           # noqa: E402,F401
-    import cases_many_runs     # noqa: E402,F401
-    import cases_memory        # noqa: E402,F401
-    import cases_report        # noqa: E402,F401
-    import cases_roads         # noqa: E402,F401
-    import cases_version       # noqa: E402,F401
-    import cases_hostile       # noqa: E402,F401
-    import cases_displays      # noqa: E402,F401
-    import cases_bench         # noqa: E402,F401
-    import cases_display_restore  # noqa: E402,F401
-    import cases_edges         # noqa: E402,F401
-    import cases_critical      # noqa: E402,F401
-    import cases_graphics      # noqa: E402,F401
-    import cases_real_kernel   # noqa: E402,F401
-    import cases_stack         # noqa: E402,F401
+    """Each module registers its cases; what they expect of a system they ask when they run."""
+    for module in CASE_MODULES:
+        __import__(module)
 
 
-def main(arguments) -> int:
-    systems = {argument.rpartition(":")[0] or rig.DOSBOX for argument in arguments}
-    if len(systems) > 1:
-        raise SystemExit("e2e.py: cases of one system at a time")
-    rig.use(systems.pop() if systems else rig.DOSBOX)
-    load_cases()
-    if arguments == ["--list"]:  # the same cases whatever the system
-        print("\n".join(f"{system}:{name}" for system in rig.SYSTEMS
-                        for name, case in CASES.items() if system in case.systems))
-        return 0
-    if arguments == ["--list-dosbox-only"]:
-        print("\n".join(f"{name}: {case.dosbox_only}" for name, case in CASES.items()
-                        if case.dosbox_only))
-        return 0
+def describe(record) -> list:
+    return [f"    {fact}: {value.__name__ if callable(value) else repr(value)}"
+            for fact, value in vars(record).items() if fact != "name"]
+
+
+def systems_text() -> str:
+    lines = []
+    for system in SYSTEMS.values():
+        lines.append(f"{system.name}: {system.kernel.name} with {system.interpreter.name}"
+                     f" ({system.runner.name}){'; ' + system.note if system.note else ''}")
+        for part in ("runner", "kernel", "interpreter"):
+            record = getattr(system, part)
+            lines += [f"  {part} {record.name}", *describe(record)]
+    return "\n".join(lines)
+
+
+def run_cases(names) -> int:
     failed = 0
-    for argument in arguments:
+    for argument in names:
         name = argument.rpartition(":")[2]
         start = time.monotonic()
         try:
@@ -65,6 +63,38 @@ def main(arguments) -> int:
         else:
             print(f"ok   {argument} ({time.monotonic() - start:.1f} s)")
     return 1 if failed else 0
+
+
+def main(arguments) -> int:
+    load_cases()
+    if arguments == ["--list"]:
+        print("\n".join(f"{system}:{name}" for system in SYSTEMS
+                        for name, case in CASES.items() if system in case.systems))
+        return 0
+    if arguments == ["--list-dosbox-only"]:
+        print("\n".join(f"{name}: {', '.join(needs)}" for name, needs in kept_to(DOSBOX).items()))
+        return 0
+    if arguments == ["--systems"]:
+        print(systems_text())
+        return 0
+    if arguments == ["--missing-kernels"]:
+        print(realdos_rig.missing_kernels())
+        return 0
+    systems = {argument.rpartition(":")[0] or DOSBOX for argument in arguments}
+    if len(systems) > 1:
+        raise SystemExit("e2e.py: cases of one system at a time")
+    system = systems.pop() if systems else DOSBOX
+    rig.use(system)
+    unknown = [a for a in arguments if a.rpartition(":")[2] not in CASES
+               or system not in CASES[a.rpartition(":")[2]].systems]
+    if unknown:
+        raise SystemExit(f"e2e.py: no such case on {system}: {', '.join(unknown)}")
+    if system != DOSBOX and not os.environ.get("QUORBEL_REQUIRE_REAL_DOS"):
+        problem = realdos_rig.missing_kernels()
+        if problem:
+            print(f"SKIP {' '.join(arguments)}: {problem}")
+            return realdos_rig.SKIPPED
+    return run_cases(arguments)
 
 
 if __name__ == "__main__":

@@ -1,35 +1,39 @@
-"""The DOS a case runs on: DOSBox, or a real kernel in QEMU. e2e.py names it before each case;
-a case builds its Scenario, runs it here and may ask which system it is on for the facts that
-differ between them by their nature."""
+"""The system a case runs on (systems.py has one record each): e2e.py names it before each case; a
+case builds its Scenario, runs it here, and asks the records of the runner, the kernel and the
+interpreter for the facts in which systems differ by their nature."""
 
 import dosbox_rig
 import realdos_rig
-from dosbox_rig import Result, Scenario  # noqa: F401  (the cases take both from here)
+from scenario import Result, Scenario  # noqa: F401  (the cases take both from here)
+from systems import DOSBOX, SYSTEMS
 
-DOSBOX = "dosbox"
-REAL = tuple(realdos_rig.SYSTEMS)        # freedos, edrdos
-SYSTEMS = (DOSBOX, *REAL)
-
-_current = DOSBOX
+_current = SYSTEMS[DOSBOX]
 
 
-def use(system: str) -> None:
+def use(name: str) -> None:
     global _current
-    if system not in SYSTEMS:
-        raise ValueError(f"no system {system}")
-    _current = system
+    if name not in SYSTEMS:
+        raise ValueError(f"no system {name}; there are {', '.join(SYSTEMS)}")
+    _current = SYSTEMS[name]
 
 
-def system() -> str:
+def system():
     return _current
 
 
-def real() -> bool:
-    """A real kernel: read-only files enforced, int 24h raised, writes buffered."""
-    return _current != DOSBOX
+def runner():
+    return _current.runner
+
+
+def kernel():
+    return _current.kernel
+
+
+def interpreter():
+    return _current.interpreter
 
 
 def run(scenario: Scenario) -> Result:
-    if _current == DOSBOX:
+    if _current.runner is SYSTEMS[DOSBOX].runner:
         return dosbox_rig.run(scenario)
-    return realdos_rig.run(scenario, _current)
+    return realdos_rig.run(scenario, _current.name)

@@ -25,8 +25,9 @@ from image_code import disassemble, split_operands, target
 INT_FRAME = 6  # FLAGS, CS and IP
 # Int 21h: what a kernel keeps on the caller's stack below the frame before it moves to its own
 # stack. Measured with tests/dos/helpers/svcdepth.S over every service the program calls: DOSBox
-# none (its DOS is native code), Enhanced DR-DOS 18 bytes (AX to ES; 22 for 33h), FreeDOS 28 (AX
-# to ES, then a call that pushes AX and raises int 2Ah; 18 for 06h and 0Ch, less for 25h and 35h).
+# none (its DOS is native code), Enhanced DR-DOS 18 bytes (AX to ES; 22 for 33h), MS-DOS 4.00 20,
+# FreeDOS 28 (AX to ES, then a call that pushes AX and raises int 2Ah; 18 for 06h and 0Ch, less for
+# 25h and 35h).
 # FreeDOS's 386 build keeps the high halves of EAX, ECX and EDX there as well: 6 bytes more.
 DOS_SAVES = 28 + 6
 # Int 10h: what a BIOS's video service pushes below its frame. Measured: none in DOSBox, 6 bytes in

@@ -72,6 +72,7 @@ public:
 
     // DOS.
     uint16_t dos_version = 0x0616;  // major in the high byte: 6.22
+    bool answers_offered_on_dos_2 = false;  // told to report DOS 2, it still offers Fail and Ignore
     FileSystem files;
     dos::Time clock{12, 0, 0, 0};
     uint16_t extended_error = 0;
@@ -122,7 +123,7 @@ public:
     unsigned retries_before_success = 3;  // critical errors a retrying kernel raises for one call
     unsigned critical_answers = 0;        // times the program's handler answered into the kernel
 
-    // A DOS 3 or later kernel unwinds its own state only when the handler returns into it. A
+    // A kernel that offers an answer unwinds its own state only when the handler returns into it. A
     // service left part-way although the kernel offered Fail or Ignore keeps the kernel's
     // critical-error flag set at the next call, a write-protected disk's deletion in the
     // buffers (files.buffers_dirty()) until a disk reset completes, and an open's file-table entry.

@@ -43,11 +43,10 @@ std::optional<Fault> enter_dos(const char* service, std::string arguments = {}, 
 }
 
 // What the program's own int 24h handler (handlers.S) does with the flags in AH: Fail where the
-// kernel allows it, else Ignore; DOS 2 allows neither, and only then is the service left.
+// kernel allows it, else Ignore; where it allows neither (a genuine DOS 2), the service is left.
 enum class Answer { fail, ignore, leave };
 
-Answer own_handler_answer(const Machine& m, uint8_t flags) {
-    if (m.dos_version < 0x0300) return Answer::leave;
+Answer own_handler_answer(uint8_t flags) {
     if (flags & 0x08) return Answer::fail;
     return flags & 0x20 ? Answer::ignore : Answer::leave;
 }
@@ -64,7 +63,10 @@ std::optional<dos::Result> answer_to(const std::optional<Fault>& fault) {
         m.extended_error = f.extended ? f.extended : f.code;
         return dos::Result{true, f.code};
     }
-    uint16_t critical = static_cast<uint16_t>(f.flags << 8 | (f.code & 0xFF));
+    // A genuine DOS 2 offers no answer in AH; a kernel told to report DOS 2 may.
+    bool genuine_dos_2 = m.dos_version < 0x0300 && !m.answers_offered_on_dos_2;
+    uint8_t flags = genuine_dos_2 ? static_cast<uint8_t>(f.flags & ~0x38) : f.flags;
+    uint16_t critical = static_cast<uint16_t>(flags << 8 | (f.code & 0xFF));
     m.extended_error = f.extended ? f.extended : static_cast<uint16_t>(0x13 + (f.code & 0xFF));
     bool own = m.vectors[0x24] == m.own_handler(0x24);
     if (own) {
@@ -73,8 +75,8 @@ std::optional<dos::Result> answer_to(const std::optional<Fault>& fault) {
         m.critical_error = critical;
         m.critical_extended = m.dos_version >= 0x0300 ? m.extended_error
                                                       : static_cast<uint16_t>(m.dos_version << 8 | m.dos_version >> 8);
-        if (own_handler_answer(m, f.flags) == Answer::leave) {
-            if (m.dos_version >= 0x0300 && (f.flags & 0x28)) {  // the kernel could have unwound itself
+        if (own_handler_answer(flags) == Answer::leave) {
+            if (flags & 0x28) {  // the kernel could have unwound itself
                 m.service_left = true;
                 m.critical_flag = true;
                 if (m.faults.log.back().service == std::string("open_read")) ++m.file_table_entries_kept;
@@ -82,7 +84,7 @@ std::optional<dos::Result> answer_to(const std::optional<Fault>& fault) {
             return dos::Result{true, 0x53};
         }
         ++m.critical_answers;
-        if (own_handler_answer(m, f.flags) == Answer::ignore) {
+        if (own_handler_answer(flags) == Answer::ignore) {
             m.extended_error = 0;
             return std::nullopt;  // the kernel goes on as if nothing had failed
         }

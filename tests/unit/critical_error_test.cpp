@@ -238,6 +238,50 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelState,
                              return std::string(info.param == sim::Kernel::fails_the_call ? "failing" : "retrying");
                          });
 
+// A kernel told to report DOS 2.11 that still offers Fail (FreeDOS's VERSION=) is answered as under
+// its own version, on the no-arguments road: with the disk write-protected, and not ready.
+struct ToldDos2Case {
+    const char* name;
+    const char* service;  // the first that meets the error
+    uint8_t code;
+    const char* failure;
+};
+
+const ToldDos2Case told_dos_2_cases[] = {
+    {"write_protected", "remove", 0x00, "Permission denied"},
+    {"not_ready", "drive_present", 0x02, "Disk not ready"},
+};
+
+class ToldDos2 : public CriticalError,
+                 public ::testing::WithParamInterface<std::tuple<ToldDos2Case, sim::Kernel>> {};
+
+TEST_P(ToldDos2, IsAnsweredIntoTheKernel) {
+    const ToldDos2Case& c = std::get<0>(GetParam());
+    m.kernel = std::get<1>(GetParam());
+    m.dos_version = 0x020B;
+    m.answers_offered_on_dos_2 = true;
+    m.files.add_file("C:\\WORK\\RANDOM", "KEEP\r\n");
+    m.faults.fail_service_from(c.service, 1, Fault::critical(c.code));
+    EXPECT_EQ(run().status, 255);
+    std::vector<test::Report> reports = test::full_reports(report_output());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].failure, c.failure);
+    EXPECT_EQ(m.files.bytes("C:\\WORK\\RANDOM"), "KEEP\r\n");
+    EXPECT_FALSE(m.files.buffers_dirty());
+    EXPECT_FALSE(m.critical_flag);
+    EXPECT_GT(m.critical_answers, 0u);  // answered into the kernel, not left
+    EXPECT_TRUE(m.violations.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToldDos2,
+                         ::testing::Combine(::testing::ValuesIn(told_dos_2_cases),
+                                            ::testing::Values(sim::Kernel::fails_the_call,
+                                                              sim::Kernel::retries_then_succeeds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == sim::Kernel::fails_the_call ? "" : "_retrying_kernel");
+                         });
+
 // What the kernel allows in AH: Fail, else Ignore, and where it allows neither the service is
 // left. The step fails with the error's failure every way, on DOS 3 and later.
 struct AllowedCase {

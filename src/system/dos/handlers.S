@@ -14,10 +14,9 @@ critical_handler:               # int 24h: AH flags, DI low byte the error code
     movb %ah, %cs:critical_error+1
     call read_extended          # 30h and 59h are allowed in here
     # Back into the kernel, which then unwinds its own state: its buffers, its file table and its
-    # critical-error flag. Fail where it allows that (DOS 3 and later), else Ignore; the record
-    # fails the step whatever the service then returns.
-    cmpb $3, %cs:dos_version
-    jb leave_service            # DOS 2 allows neither
+    # critical-error flag. Fail where it offers that, else Ignore, whatever version it reports (a
+    # kernel told to report DOS 2 may still offer both); the record fails the step whatever the
+    # service then returns.
     movb $3, %al                # Fail
     testb $0x08, %ah
     jnz 1f
@@ -25,8 +24,8 @@ critical_handler:               # int 24h: AH flags, DI low byte the error code
     testb $0x20, %ah
     jz leave_service
 1:  iret
-    # Neither allowed: the kernel cannot unwind itself, so leave the service to the caller of
-    # int 21h, with its registers and carry set.
+    # Neither offered (a genuine DOS 2 offers no answer in AH): the kernel cannot unwind itself,
+    # so leave the service to the caller of int 21h, with its registers and carry set.
 leave_service:
     addw $6, %sp                # DOS's return address and flags
     popw %ax

@@ -23,8 +23,10 @@
 # the calls of function FN; at 8 the bytes the failed writes asked for; at 10 the entries kept.
 # From offset 16, 32 entries of 16 bytes, one for each int 24h: the handler's answer (FFh: it
 # never returned), how many AHs follow (at most 8), the AHs of the program's next int 21h calls
-# (those the handler makes first), and at 10 the registers a returning handler did not give back:
-# bit 0 BX, 1 CX, 2 DX, 3 DS, 4 ES, 5 SP, 6 SS.
+# (those the handler makes first), at 10 the registers a returning handler did not give back:
+# bit 0 BX, 1 CX, 2 DX, 3 DS, 4 ES, 5 SP, 6 SS; and at 12 a word: bit 15 set when a handler that
+# left the service returned to the program (past its int 21h), bits 0-9 the registers the program
+# did not get back as it called: BX, CX, DX, SI, DI, BP, DS, ES, SP, SS.
 # From offset 528, at most 1024 of the bytes that the failed writes asked for.
 
     .code16
@@ -130,6 +132,7 @@ dos:
 fail_call:
     incw %cs:failed_calls
     movw $0, %cs:retries
+    call watch_return
     cmpb $0x40, %ah
     jne raise
     call note_bytes
@@ -185,9 +188,102 @@ raise:
     incw %cs:retries            # Retry and Fail: again, twenty times
     cmpw $20, %cs:retries
     jbe raise
-2:  ljmp *%cs:old_dos
+2:  call unwatch_return
+    ljmp *%cs:old_dos
 3:  movw $0x4CFD, %ax           # Abort: the program ends
     ljmp *%cs:old_dos
+
+# watch_return: keeps the registers of the program's failing call (SP and SS as the IRET of its
+# int 21h leaves them) and has that IRET come to `unwound` first, where a handler that leaves the
+# service is seen giving them back. unwatch_return puts the program's own return back, for DOS to
+# return through. Every register kept.
+watch_return:
+    movw %bx, %cs:program_registers+0
+    movw %cx, %cs:program_registers+2
+    movw %dx, %cs:program_registers+4
+    movw %si, %cs:program_registers+6
+    movw %di, %cs:program_registers+8
+    movw %bp, %cs:program_registers+10
+    movw %ds, %cs:program_registers+12
+    movw %es, %cs:program_registers+14
+    movw %ss, %cs:program_registers+18
+    pushw %bp
+    movw %sp, %bp               # BP+4: the IRET frame, IP, CS and the flags
+    pushw %ax
+    leaw 10(%bp), %ax
+    movw %ax, %cs:program_registers+16
+    movw 4(%bp), %ax
+    movw %ax, %cs:program_return
+    movw 6(%bp), %ax
+    movw %ax, %cs:program_return+2
+    movw $unwound, 4(%bp)
+    movw %cs, 6(%bp)
+    popw %ax
+    popw %bp
+    ret
+
+unwatch_return:
+    pushw %bp
+    movw %sp, %bp
+    pushw %ax
+    movw %cs:program_return, %ax
+    movw %ax, 4(%bp)
+    movw %cs:program_return+2, %ax
+    movw %ax, 6(%bp)
+    popw %ax
+    popw %bp
+    ret
+
+# The program's int 21h returns here when its handler left the service: the registers it got back
+# are noted in the entry (its word at 12), then the program goes on with them and their flags.
+unwound:
+    pushf
+    pushw %ax
+    pushw %bx
+    movw $0x8000, %ax
+    cmpw %cs:program_registers+0, %bx
+    je 1f
+    orb $0x01, %al
+1:  cmpw %cs:program_registers+2, %cx
+    je 2f
+    orb $0x02, %al
+2:  cmpw %cs:program_registers+4, %dx
+    je 3f
+    orb $0x04, %al
+3:  cmpw %cs:program_registers+6, %si
+    je 4f
+    orb $0x08, %al
+4:  cmpw %cs:program_registers+8, %di
+    je 5f
+    orb $0x10, %al
+5:  cmpw %cs:program_registers+10, %bp
+    je 6f
+    orb $0x20, %al
+6:  movw %ds, %bx
+    cmpw %cs:program_registers+12, %bx
+    je 7f
+    orb $0x40, %al
+7:  movw %es, %bx
+    cmpw %cs:program_registers+14, %bx
+    je 8f
+    orb $0x80, %al
+8:  movw %sp, %bx
+    addw $6, %bx                # past what is pushed here
+    cmpw %cs:program_registers+16, %bx
+    je 9f
+    orb $0x01, %ah
+9:  movw %ss, %bx
+    cmpw %cs:program_registers+18, %bx
+    je 10f
+    orb $0x02, %ah
+10: movw %cs:entry, %bx
+    testw %bx, %bx
+    jz 11f
+    movw %ax, %cs:12(%bx)
+11: popw %bx
+    popw %ax
+    popf
+    ljmp *%cs:program_return
 
 # registers_changed: into changed, the registers that the handler did not give back (the bits of
 # the log). BX, DS and ES clobbered.
@@ -336,6 +432,11 @@ ss_before:
     .skip 2
 old_dos:                        # the hook of int 21h (hook_vector)
     .skip 5
+    .balign 2
+program_registers:              # of the failing call: BX CX DX SI DI BP DS ES SP SS
+    .skip 20
+program_return:                 # where its int 21h returns to
+    .skip 4
 log:                            # the counts live in its header
     .skip log_size
     .set raised, log+2

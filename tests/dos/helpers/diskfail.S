@@ -5,9 +5,11 @@
 # in RANDOM, that is the program's own listing, once what the interpreter wrote is on the disk.
 # With WHEN 0, after PROGRAM and with the disk still failing, a disk reset: a kernel that still
 # holds a write for it asks "Abort, Retry, Fail?" there, and the run hangs. A DOS call above 0Ch
-# (59h apart: a critical-error handler may make both) that finds the kernel's critical-error flag
-# still set ends DISKFAIL with 253. Else it ends with PROGRAM's return code; 254 when it cannot
-# start.
+# (30h and 59h apart: a critical-error handler may make them) that finds the kernel's
+# critical-error flag still set ends DISKFAIL with 253. Else it ends with PROGRAM's return code;
+# 254 when it cannot start. With DISKLOG=FILE in the environment, FILE gets the AH of every DOS
+# call made while PROGRAM ran but 30h and 59h (a critical-error handler's), a byte each, at most
+# 255, written once the disk answers again.
 
     .code16
     .text
@@ -22,6 +24,10 @@ main:
     xorb $1, %al                # armed from the start unless WHEN is 1
     movb %al, armed
     call read_program
+    movw $log_entry, %si
+    movw $log_path, %di
+    movw $80, %cx
+    call env_copy
     movb $0x34, %ah             # AH=34h: ES:BX the busy flag, the critical-error flag before it
     int $0x21
     decw %bx
@@ -46,9 +52,15 @@ main:
     je 1f
     movb $0x0D, %ah             # AH=0Dh disk reset, the disk still failing
     int $0x21
-1:    movw $old_disk, %di
+1:  movw $old_disk, %di
     call unhook_vector
-    popw %ax
+    cmpb $0, log_path
+    je 3f
+    movw $log_path, %dx
+    movw $calls, %si
+    movw calls_logged, %cx
+    call save_file
+3:  popw %ax
     popf
     jc 2f
     cmpb $0, flag_seen
@@ -76,8 +88,21 @@ disk:
 # The DOS entry: the program's open of its listing arms the failing disk; a call made while the
 # critical-error flag is still set is seen.
 dos:
-    cmpb $0x0C, %ah
+    cmpb $0x30, %ah             # a critical-error handler's calls are not logged
+    je 8f
+    cmpb $0x59, %ah
+    je 8f
+    pushw %bx
+    movw %cs:calls_logged, %bx
+    cmpw $255, %bx
+    jae 9f
+    movb %ah, %cs:calls(%bx)
+    incw %cs:calls_logged
+9:  popw %bx
+8:  cmpb $0x0C, %ah
     jbe 6f
+    cmpb $0x30, %ah             # a critical-error handler may also ask the version
+    je 6f
     cmpb $0x59, %ah
     je 6f
     pushw %ds
@@ -110,6 +135,10 @@ dos:
 5:  popw %si
 1:  ljmp *%cs:old_dos
 
+    .data
+log_entry:
+    .asciz "DISKLOG="
+
     .bss
 unit:
     .skip 1
@@ -129,3 +158,9 @@ old_dos:
     .balign 2
 critical_flag:                  # far pointer
     .skip 4
+calls_logged:
+    .skip 2
+log_path:
+    .skip 80
+calls:
+    .skip 255

@@ -1,6 +1,7 @@
 # SCRDUMP FILE [B]: writes the text screen to FILE: a 16-byte header (video mode, columns, rows,
 # page, cursor row and column, cursor start and end line, page offset, video segment, keys
-# waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting), then
+# waiting in the BIOS buffer, equipment byte, FFh when DOS has standard input waiting, the
+# character height in scan lines from the BIOS data at 0040:0085), then
 # rows x columns cells of character and attribute from the start of the displayed page.
 # The rows are those int 10h 1130h answers; with B, those of the BIOS data byte 0040:0084
 # (DOSBox's EGA answers 25 rows to 1130h in any mode).
@@ -57,6 +58,7 @@ main:
     movw %ax, %ds
     movw 0x4E, %dx              # offset of the displayed page
     movb 0x10, %cl              # equipment byte
+    movb 0x85, %ch              # character height
     movw 0x1C, %ax              # keys waiting: (tail - head) mod buffer size, in words
     subw 0x1A, %ax
     jae 2f
@@ -67,6 +69,7 @@ main:
     movw %dx, header+8
     movb %al, header+12
     movb %cl, header+13
+    movb %ch, header+15
     movw $0xB800, %ax
     cmpb $7, header+0           # mode 7 lives at B000h
     jne 3f

@@ -7,11 +7,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "dos"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "rig"))
+import disks  # noqa: E402
 import fat16_folder  # noqa: E402
-import realdos_rig  # noqa: E402
 
-OFFSET = realdos_rig.PARTITION_START * realdos_rig.SECTOR
+OFFSET = disks.PARTITION_START * disks.SECTOR
 ENV = dict(os.environ, MTOOLS_NO_VFAT="1")
 
 
@@ -23,16 +23,16 @@ class Fill(unittest.TestCase):
     def filled(self, count, folder="SCR"):
         with tempfile.TemporaryDirectory() as work:
             image = Path(work) / "c.img"
-            realdos_rig.make_hard_disk(image)
-            subprocess.run(["mmd", "-i", f"{image}{realdos_rig.PARTITION}", f"::{folder}"],
+            disks.make_hard_disk(image)
+            subprocess.run(["mmd", "-i", f"{image}{disks.PARTITION}", f"::{folder}"],
                            check=True, env=ENV)
-            fat16_folder.fill(image, OFFSET, realdos_rig.dos_name(folder.encode()),
-                              [realdos_rig.dos_name(n.encode()) for n in names(count)])
-            listed = subprocess.run(["mdir", "-b", "-i", f"{image}{realdos_rig.PARTITION}",
+            fat16_folder.fill(image, OFFSET, disks.dos_name(folder.encode()),
+                              [disks.dos_name(n.encode()) for n in names(count)])
+            listed = subprocess.run(["mdir", "-b", "-i", f"{image}{disks.PARTITION}",
                                      f"::{folder}"], capture_output=True, text=True, env=ENV).stdout
             data = bytearray(image.read_bytes())
             part = fat16_folder.Partition(data, OFFSET)
-            first = part.at(part.root_folder(realdos_rig.dos_name(folder.encode())))
+            first = part.at(part.root_folder(disks.dos_name(folder.encode())))
             self.assertEqual((data[first:first + 11], data[first + 32:first + 43]),
                              (b".          ", b"..         "), "the folder's own two entries")
             return [line.rpartition("/")[2] for line in listed.split()]

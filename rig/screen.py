@@ -21,6 +21,7 @@ class Screen:
     keys_waiting: int
     equipment: int
     input_waiting: bool   # DOS has a character for standard input (a key, or half of one)
+    character_height: int  # scan lines a row, as the BIOS data holds it
     cells: bytes          # character, attribute, row after row
 
     @classmethod
@@ -30,7 +31,8 @@ class Screen:
                      cursor_column=h[5], cursor_start=h[6], cursor_end=h[7],
                      page_offset=int.from_bytes(h[8:10], "little"),
                      segment=int.from_bytes(h[10:12], "little"), keys_waiting=h[12],
-                     equipment=h[13], input_waiting=h[14] != 0, cells=data[HEADER_SIZE:])
+                     equipment=h[13], input_waiting=h[14] != 0, character_height=h[15],
+                     cells=data[HEADER_SIZE:])
         if len(screen.cells) != screen.rows * screen.columns * 2:
             raise AssertionError(f"screen dump of {len(data)} bytes does not hold "
                                  f"{screen.rows} x {screen.columns} cells")
