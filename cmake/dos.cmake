@@ -1,13 +1,17 @@
 # Building DOS .COM programs with the machine's own g++ in 16-bit mode: no C or C++ runtime.
 
-# -Oz and the passes turned off after it were each measured to make QUORBEL.COM smaller.
+# -Oz and the passes turned off after it were each measured to make QUORBEL.COM smaller (the last
+# four once the calls were 16-bit, below, which changed what the others cost). The link
+# makes one assembly file, which src/system/dos/near_calls.cpp opens with 16-bit calls.
 set(DOS_CXX_FLAGS
     -Oz -flto -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
     -fno-pic -fno-stack-protector -fcf-protection=none -mgeneral-regs-only -fno-threadsafe-statics
-    -nostdlib -mregparm=3 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -fno-jump-tables
+    -nostdlib -mregparm=3 -flto-partition=one -fno-tree-loop-distribute-patterns -ffunction-sections
+    -fdata-sections -fno-jump-tables
     -mpreferred-stack-boundary=2 -malign-data=abi -fno-shrink-wrap -fno-tree-vrp -fno-code-hoisting
     -fno-move-loop-invariants -fno-caller-saves -fno-tree-pre -fno-thread-jumps -fno-tree-loop-im
     -fno-guess-branch-probability -fno-if-conversion -fno-ssa-phiopt -fno-tree-loop-ivcanon
+    -fno-tree-dominator-opts -fno-ivopts -fno-tree-fre -fno-forward-propagate
     -Wall -Wextra -Werror -std=c++17)
 
 # add_dos_com(NAME SOURCES ... LINKER_SCRIPT file BUDGET bytes [INCLUDES dirs] [FILE name] [MAP name])

@@ -63,6 +63,19 @@ def memory_kept():
     return (before.block - during.block) * 16, during.parent_block * 16
 
 
+def freedos_memory_kept():
+    """The same on FreeDOS: WITHENV sets COMSPEC for the program alone (FreeCOM reads its texts from
+    the file COMSPEC names), and for the probe run before it, so that both find WITHENV resident
+    below them and an environment of the same size."""
+    files = {f"SCR/F{i:07d}.ANS": b"" for i in range(4)}
+    result = realdos_rig.run(dosbox_rig.Scenario(batch=[
+        "set PROBEDO=X", "C:\\WITHENV COMSPEC=C:\\PROBE.COM C:\\PROBE.COM",
+        "C:\\WITHENV COMSPEC=C:\\PROBE.COM C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS", "set PROBEDO="],
+        files=files), "freedos")
+    before, during = probe_log.records_of(result)[:2]
+    return (before.block - during.block) * 16, during.parent_block * 16
+
+
 def job_batch(log: str) -> str:
     return (f"C:\\WITHENV COMSPEC=C:\\PROBE.COM C:\\CALLTIME.COM {log} C:\\QUORBEL.COM C:\\SCR "
             "C:\\OUT.ANS>NUL")
@@ -219,8 +232,10 @@ def main(build):
             fd_sessions = {names: [pool.submit(freedos_passes, names) for _ in range(RUNS)] for names in SIZES}
             fd_calls = {names: [pool.submit(freedos_calls, names) for _ in range(RUNS)] for names in DIR_SIZES}
         memory = pool.submit(memory_kept)
+        fd_memory = pool.submit(freedos_memory_kept) if freedos else None
         sessions = {names: pool.submit(timed_passes, names) for names in SIZES}
         kept, block = memory.result()
+        fd_kept, fd_block = fd_memory.result() if fd_memory else (None, None)
         logs = {names: session.result() for names, session in sessions.items()}
         if freedos:
             fd_logs = {names: [run.result() for run in runs] for names, runs in fd_sessions.items()}
@@ -231,12 +246,13 @@ def main(build):
     read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
     rows = ["| figure | value |", "|---|---|",
             f"| size of QUORBEL.COM | {size:,} bytes |",
-            f"| memory kept while the interpreter runs | {kept:,} bytes: its block of {block:,}"
-            f"{map_says}, then its environment and the arena headers |",
+            f"| memory kept while the interpreter runs | {kept:,} bytes in DOSBox: its block of {block:,}"
+            f"{map_says}, then its environment and the arena headers"
+            + (f"; FreeDOS {fd_kept:,} (its block {fd_block:,})" if fd_kept is not None else "") + " |",
             f"| what the block holds | PSP {parts.psp:,}, code {parts.code:,}, data {parts.data:,}, "
-            f"start-up code {parts.start_up:,} under the after-start data {parts.after_start:,} "
-            f"(exec parameters {parts.exec_parameters:,} of it), other uninitialised data "
-            f"{parts.other_bss:,}, stack {parts.stack:,}, alignment {parts.padding:,} |",
+            f"start-up code {parts.start_up:,} under the after-start data {parts.after_start:,}, "
+            f"other uninitialised data {parts.other_bss:,}, stack {parts.stack:,}, alignment "
+            f"{parts.padding:,}; the exec parameters in the PSP's FCBs and tail |",
             f"| given back while the interpreter runs | the transient part: {parts.transient:,} "
             f"bytes of buffers, and under them {parts.before_first_command:,} of code and texts "
             f"used only before the first command |",
@@ -296,8 +312,9 @@ def main(build):
                  "kernels; scripts/setup kernels gets them).", ""]
     rows += ["| target | |", "|---|---|",
              f"| QUORBEL.COM ≤ {SIZE_TARGET:,} bytes | {mark(size <= SIZE_TARGET)} {size:,} |",
-             f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs | "
-             f"{mark(kept <= MEMORY_TARGET)} {kept:,} |"]
+             f"| ≤ {MEMORY_TARGET:,} bytes kept while the interpreter runs (DOSBox) | "
+             f"{mark(kept <= MEMORY_TARGET)} {kept:,}"
+             + (f" (FreeDOS {fd_kept:,})" if fd_kept is not None else "") + " |"]
     for names in RATIO_SIZES:
         counting, picking = ratios[names]
         rows.append(f"| pass/read ≤ {RATIO_TARGET} at {names:,} names | "

@@ -4,9 +4,6 @@ section and symbol names of src/system/dos/link.ld."""
 import re
 from dataclasses import dataclass
 
-# The exec parameters (the command tail, the FCBs and the parameter block) are data of their own
-# input section, after the start-up like the rest of the after-start data.
-EXEC_PARAMETERS = "after_start_exec"
 SYMBOLS = ("stack_bottom", "stack_top", "resident_end")
 OUTPUT_SECTIONS = (".entry", ".text", ".rodata", ".data", ".start_up", ".after_start", ".bss", ".transient",
                    ".before_first_command")
@@ -25,8 +22,7 @@ class Block:
     code: int
     data: int             # constants and initialised data
     start_up: int         # code run once, under the after-start data
-    after_start: int      # data first used after start-up, the exec parameters among it
-    exec_parameters: int
+    after_start: int      # data first used after start-up
     other_bss: int        # every other uninitialised datum
     stack: int
     padding: int          # alignment between and within sections, the round-up to a paragraph
@@ -89,14 +85,10 @@ def block(link: LinkMap) -> Block:
         raise ValueError(f"QUORBEL.map has no {', '.join(missing)}: the memory breakdown needs "
                          f"them (scripts/lib/link_map.py)")
     size = {name: sum(s for _, s in link.inputs[name]) for name in OUTPUT_SECTIONS}
-    exec_parameters = sum(s for name, s in link.inputs[".after_start"] if name == EXEC_PARAMETERS)
-    if exec_parameters == 0:
-        raise ValueError(f"QUORBEL.map: no {EXEC_PARAMETERS} in .after_start; say in "
-                         "scripts/lib/link_map.py where the exec parameters live now")
     resident = -(-link.symbols["resident_end"] // 16) * 16
     parts = Block(psp=link.sections[".entry"][0], code=size[".entry"] + size[".text"],
                   data=size[".rodata"] + size[".data"], start_up=size[".start_up"],
-                  after_start=size[".after_start"], exec_parameters=exec_parameters,
+                  after_start=size[".after_start"],
                   other_bss=size[".bss"],
                   stack=link.symbols["stack_top"] - link.symbols["stack_bottom"], padding=0,
                   transient=size[".transient"], before_first_command=size[".before_first_command"])

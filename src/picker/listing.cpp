@@ -15,7 +15,7 @@ namespace listing {
 namespace {
 
 constexpr uint8_t nul = 0x00, lf = 0x0A, cr = 0x0D, ctrl_z = 0x1A;
-constexpr int ended = -1;
+constexpr int16_t ended = -1;
 constexpr uint16_t longest_line = 32767;
 constexpr uint16_t buffer_size = 512;
 
@@ -37,7 +37,7 @@ STEP void refill() {
 }
 
 // The next byte, or ended at the physical end of the file or at a 1Ah, which stays unread.
-STEP int fetch() {
+STEP int16_t fetch() {
     if (!more_data) return ended;
     if (position == valid) {
         refill();
@@ -57,7 +57,7 @@ STEP int fetch() {
 // the line; NUL is dropped; every other byte stays. The line may have begun with taken bytes in
 // the buffer before, none of them an LF or a NUL.
 STEP bool next_line(Line* kept, uint16_t taken = 0) {
-    int c = fetch();
+    int16_t c = fetch();
     if (c == ended) return taken != 0;
     uint16_t length = taken;
     bool after_lf = false;

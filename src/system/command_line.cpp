@@ -13,15 +13,12 @@
 namespace command_line {
 namespace {
 
-// The command text, built where the load-and-execute call takes its command tail from: after the
-// count byte and "/C ", before the CR that ends it.
-struct CommandText {
-    uint16_t length;
-    char tail[1 + 3 + capacity + 1];
+// The command text is built where the load-and-execute call takes its command tail from, in the
+// program segment prefix: after the count byte and "/C ", before the CR that ends it.
+static_assert(sizeof dos::ExecParameters::tail == 1 + 3 + capacity + 1, "the tail holds the longest command");
+AFTER_START uint16_t command_length;
 
-    char* bytes() { return tail + 4; }
-};
-EXEC_PARAMETERS CommandText command_text;
+char* command_bytes() { return reinterpret_cast<char*>(dos::exec_parameters().tail) + 4; }
 
 constexpr char comspec[] = "COMSPEC=";
 constexpr char default_interpreter[] = "\\COMMAND.COM";
@@ -56,33 +53,33 @@ STEP dos::FarPtr find_interpreter() {
 
 }  // namespace
 
-void begin() { command_text.length = 0; }
+void begin() { command_length = 0; }
 
 STEP void append(Span bytes) {
-    if (bytes.length > capacity - command_text.length) trap::fail_step(Failure::illegal_function_call);
-    for (uint16_t i = 0; i < bytes.length; ++i) command_text.bytes()[command_text.length + i] = bytes.bytes[i];
-    command_text.length = static_cast<uint16_t>(command_text.length + bytes.length);
+    if (bytes.length > capacity - command_length) trap::fail_step(Failure::illegal_function_call);
+    char* end = command_bytes() + command_length;
+    for (uint16_t i = 0; i < bytes.length; ++i) end[i] = bytes.bytes[i];
+    command_length = static_cast<uint16_t>(command_length + bytes.length);
 }
 
 STEP void run() {
-    EXEC_PARAMETERS static dos::Fcb fcbs[2];
-
-    char* tail = command_text.tail;
-    tail[0] = static_cast<char>(3 + command_text.length);
+    dos::ExecParameters& parameters = dos::exec_parameters();
+    uint8_t* tail = parameters.tail;
+    tail[0] = static_cast<uint8_t>(3 + command_length);
     tail[1] = '/';
     tail[2] = 'C';
     tail[3] = ' ';
-    tail[4 + command_text.length] = '\r';
+    tail[4 + command_length] = '\r';
     dos::FarPtr interpreter = find_interpreter();
     // Three parses, each going on where the last stopped: the first skips leading separators, the
     // first two fill the first block.
-    const char* text = command_text.bytes();
-    for (uint8_t parse = 0; parse < 3; ++parse) text = dos::parse_name(text, parse == 0, &fcbs[parse >> 1]);
+    const char* text = command_bytes();
+    for (uint8_t parse = 0; parse < 3; ++parse) text = dos::parse_name(text, parse == 0, &parameters.fcbs[parse >> 1]);
 
     memory::give_back();
     system_state::restore_break_and_vectors();
     console::show_cursor_for_command();
-    dos::Result started = dos::exec(interpreter, reinterpret_cast<uint8_t*>(tail), &fcbs[0], &fcbs[1]);
+    dos::Result started = dos::exec(interpreter, parameters);
     console::check_display();
     system_state::reinstall_handlers_break_off();
     memory::take_back();
@@ -90,6 +87,6 @@ STEP void run() {
     refusal::exec(started, trap::step_call());
 }
 
-WritableSpan last_text() { return {command_text.bytes(), command_text.length}; }
+WritableSpan last_text() { return {command_bytes(), command_length}; }
 
 }  // namespace command_line

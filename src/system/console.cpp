@@ -124,7 +124,9 @@ void set_up_display() {
 
 }  // namespace
 
-START_UP void start() {
+// Start-up code that lies with the code used before the first command: the start-up code's own
+// room, under the after-start data, holds no more at no cost (sections.h).
+[[gnu::noinline]] BEFORE_FIRST_COMMAND void start() {
     written = cursor_changed = false;
     attribute = 7;
     stdin_is_console = is_console(0);

@@ -9,14 +9,12 @@
 #define STEP [[gnu::noinline]]
 
 // Code run once, at start-up. Its bytes lie under the after-start data, which is cleared once the
-// start-up has run.
+// start-up has run; so only as much of it as that data covers costs nothing kept, and start-up code
+// beyond that is code used before the first command (below), not inlined into this.
 #define START_UP [[gnu::section("start_up")]]
 
 // Data first used after start-up: it lies over the start-up code.
 #define AFTER_START [[gnu::section("after_start")]]
-// The same for what the load-and-execute call is handed: the command tail, the FCBs and the
-// parameter block (named apart so that the benchmark can tell them).
-#define EXEC_PARAMETERS [[gnu::section("after_start_exec")]]
 
 // Buffers that hold nothing while a command line runs: behind the stack, given back to DOS for
 // that time. DOS may refuse them back afterwards (a resident program above the block); the clean-up

@@ -36,8 +36,19 @@ struct FindData {
     uint8_t rest[21];
 };
 
+// An unopened file control block as 29h fills it: the drive, name and extension, and the current
+// block and record size it zeroes; the part that a program segment prefix holds.
 struct Fcb {
-    uint8_t bytes[37];
+    uint8_t bytes[16];
+};
+
+// What the load-and-execute call is handed, in the program's segment prefix from 5Ch on: the places
+// of its two file control blocks and of its command tail, which nothing reads once the program has
+// read its own tail (each search sets the disk transfer area that lies there by default).
+struct ExecParameters {
+    Fcb fcbs[2];          // 5Ch and 6Ch (the second has 20 bytes in a prefix)
+    uint8_t unused[4];
+    uint8_t tail[128];    // 80h: the count, at most 126 bytes and the CR
 };
 
 // Int 21h 4Ah: on error 8, largest is the biggest block DOS could give.
@@ -54,6 +65,7 @@ uint8_t environment_byte(uint16_t offset);  // byte at environment:offset; 0 whe
 uint16_t code_segment();
 uint16_t image_paragraphs();     // PSP, code, data, stack and the transient buffers
 uint16_t resident_paragraphs();  // the same less the transient buffers, which a command may use
+ExecParameters& exec_parameters();  // PSP:5Ch, once the command tail is read
 
 // Int 21h.
 uint16_t version();                        // 30h as the start-up code read it: major in the high byte
@@ -76,7 +88,7 @@ ResizeResult resize(uint16_t paragraphs);  // 4Ah on the program's block
 const char* parse_name(const char* text, uint8_t option, Fcb* into);  // 29h: where it stopped
 // 4B00h with environment 0: the child gets a copy of the program's environment. The path is far:
 // it may stand in the environment block.
-Result exec(FarPtr path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2);
+Result exec(FarPtr path, const ExecParameters& parameters);
 FarPtr environment_pointer(uint16_t offset);  // environment:offset
 FarPtr program_pointer(const char* text);     // a text of the program's own
 bool break_checking();                     // 3300h

@@ -49,10 +49,8 @@ Linker script and memory map
 
 .after_start    0x00000448       0xd0
                 0x00000448                        after_start_begin = .
- *(after_start after_start_exec)
- after_start_exec
-                0x00000448       0x9e /tmp/a.o
- after_start    0x000004e6       0x32 /tmp/a.o
+ *(after_start)
+ after_start    0x00000448       0xd0 /tmp/a.o
                 0x00000518                        after_start_end = .
                 0x00000568                        . = MAX (start_up_end, after_start_end)
 
@@ -108,9 +106,9 @@ class Breakdown(unittest.TestCase):
     def test_the_parts_of_the_block_and_the_transient_part(self):
         parts = link_map.block(link_map.parse(MAP))
         self.assertEqual(
-            (parts.psp, parts.code, parts.data, parts.start_up, parts.after_start, parts.exec_parameters,
+            (parts.psp, parts.code, parts.data, parts.start_up, parts.after_start,
              parts.other_bss, parts.stack, parts.transient, parts.before_first_command),
-            (0x100, 0x3 + 0x2FD, 0x30 + 0x8, 0x80 + 0xA0, 0x9E + 0x32, 0x9E, 0x25, 0x200, 0x282, 0x174 + 0x50))
+            (0x100, 0x3 + 0x2FD, 0x30 + 0x8, 0x80 + 0xA0, 0xD0, 0x25, 0x200, 0x282, 0x174 + 0x50))
         self.assertEqual(parts.kept, 0x790)  # resident_end rounded up to a paragraph
         # The start-up code and the after-start data share bytes: only the larger counts.
         self.assertEqual(parts.padding, 0x790 - 0x100 - 0x300 - 0x38 - 0x120 - 0x25 - 0x200)
@@ -127,7 +125,6 @@ class Refused(unittest.TestCase):
         "no .transient": MAP.replace(".transient      0x", ".buffers        0x"),
         "no .start_up": MAP.replace(".start_up       0x", ".once           0x"),
         "no .before_first_command": MAP.replace(".before_first_command\n", ".early\n"),
-        "no exec parameters": MAP.replace("after_start_exec", "after_start_cmd"),
         "parts larger than the block": MAP.replace("0x00000790                        resident_end",
                                                    "0x00000590                        resident_end"),
     }

@@ -41,6 +41,20 @@ def image_paragraphs() -> int:
     return paragraphs_up_to("image_end")
 
 
+# The unpacking stub's first test of its block: mov ax, [2]; mov dx, cs; sub ax, dx; cmp ax, NEED.
+BLOCK_TEST = bytes.fromhex("a10200 8cca 29d0 3d")
+
+
+def start_paragraphs() -> int:
+    """The block QUORBEL.COM needs to start: the image, or more where unpacking it in place needs
+    room above it (the paragraphs the stub at its front tests its block for)."""
+    head = (build_dir() / "QUORBEL.COM").read_bytes()[:64]
+    at = head.find(BLOCK_TEST)
+    checks.true(at >= 0, "no test of the block's size in the stub's first bytes")
+    need = int.from_bytes(head[at + len(BLOCK_TEST):at + len(BLOCK_TEST) + 2], "little")
+    return max(image_paragraphs(), need)
+
+
 def file_paragraphs() -> int:
     """Paragraphs from the PSP to the end of the file as DOS loads it."""
     return -(-(0x100 + len((build_dir() / "QUORBEL.COM").read_bytes())) // 16)
@@ -113,7 +127,7 @@ def check_too_little_for_interpreter():
     image and the copies of the environment with their headers. One paragraph past the
     smallest such block, the stand-in's shrink of its block writes the new header where DOS
     set its stack (tests/dos/README.md)."""
-    lowest = max(image_paragraphs(), loaded_at_least())
+    lowest = max(start_paragraphs(), loaded_at_least())
     first_fit = resident_paragraphs() + symbol_offset("image_paragraphs", "PROBE")
     fine = range(first_fit, first_fit + ENVIRONMENT_ALLOWANCE)
     sizes = sorted({*range(lowest + 20, lowest + 421, 20), *fine})
@@ -138,10 +152,10 @@ def check_too_little_for_interpreter():
 def check_too_little_for_the_program():
     """DOS loads a .COM into any block that holds its file, smaller than the program's image
     with its data and stack: the program must not write past its block. Loaded into a block
-    that cannot hold the image, it says so with the bare text of a failure while it sets up
-    and ends with status 255; from a block that holds it, it runs (status 1 here: too little
-    is left for the interpreter)."""
-    image = image_paragraphs()
+    that cannot hold the image (or the room its unpacking takes, where that is more), it says so
+    with the bare text of a failure while it sets up and ends with status 255; from a block that
+    holds it, it runs (status 1 here: too little is left for the interpreter)."""
+    image = start_paragraphs()
     # Every size across the smallest block DOS loads the file into, where the stack DOS sets lies
     # on the file's last bytes; coarse steps up to the image, then every size across that
     # boundary. Both lie higher by the copy of the environment that DOS takes first.

@@ -22,7 +22,7 @@ from systems import DOSBOX, SYSTEMS  # noqa: E402
 CASE_MODULES = ("cases_clean_up", "cases_console", "cases_interpreter", "cases_job",
                 "cases_many_runs", "cases_memory", "cases_report", "cases_roads", "cases_version",
                 "cases_hostile", "cases_displays", "cases_bench", "cases_display_restore",
-                "cases_edges", "cases_critical", "cases_graphics", "cases_real_kernel")
+                "cases_edges", "cases_critical", "cases_graphics", "cases_real_kernel", "cases_stack")
 
 
 def load_cases() -> None:

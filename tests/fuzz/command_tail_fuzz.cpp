@@ -33,7 +33,7 @@ std::string text(const Span& s) { return std::string(s.bytes, s.length); }
 fuzz::Road check_reading(const uint8_t (&psp)[127], std::string& source_read) {
     sim::Machine m;
     m.stdout_device = sim::Device::file;
-    std::memcpy(m.tail.data(), psp, sizeof psp);
+    std::memcpy(m.psp.data() + 0x81, psp, sizeof psp);
     static TailText tail;
     bool usage = false, split = false;
     Span source{nullptr, 0}, output{nullptr, 0};
@@ -63,7 +63,7 @@ fuzz::Road check_reading(const uint8_t (&psp)[127], std::string& source_read) {
 void check_run(const uint8_t (&psp)[127], Road road, const std::string& source) {
     sim::Machine m;
     m.stdout_device = sim::Device::file;
-    std::memcpy(m.tail.data(), psp, sizeof psp);
+    std::memcpy(m.psp.data() + 0x81, psp, sizeof psp);
     m.interpreter = [](sim::Machine&, const std::string&) {};
     sim::RunResult r = sim::run_program(m);
     require(!r.stopped, "the run stopped: " + r.why_stopped);

@@ -1,4 +1,4 @@
-"""The critical-error record of QUORBEL.IMG is read after its service: from each int 21h of a service
+"""The critical-error record of QUORBEL.BIN is read after its service: from each int 21h of a service
 whose critical error the program takes, every path through the image's code reads the record before
 any other such service runs. A read that the compiler moved before its int 21h, or dropped for a
 value it thought it knew, leaves a path from that service to the next one without a read.
@@ -8,10 +8,10 @@ a call goes on after its return only where the function called can return; an in
 failure trap's way to the clean-up) and the end of the program (4Ch) end a path."""
 
 import re
-import subprocess
 import sys
-import tempfile
-from dataclasses import dataclass
+
+import image_code
+from image_code import Instruction, disassemble, split_operands, target
 
 # The services whose critical error the program takes right after them. The report's characters
 # (06h) are left out: a report cannot fail, and nothing reads the record after it.
@@ -19,100 +19,18 @@ TAKEN_AFTER = {0x0D: "disk reset", 0x36: "drive data", 0x3D: "open", 0x3E: "clos
                0x40: "write", 0x41: "delete", 0x47: "current directory", 0x4E: "find first"}
 END_PROGRAM = 0x4C
 RECORD = "critical_error"
-CODE_SECTIONS = (".entry", ".text", ".start_up", ".before_first_command")
-TEXTS = "before_first_command_texts"  # data in a code section's output
 
 READ = "read"
 SERVICE = "service"
 RETURN = "return"
 
 
-@dataclass
-class Instruction:
-    address: int
-    mnemonic: str
-    operands: str
-    next: int
-
-
-@dataclass
-class Piece:
-    name: str
-    address: int      # where it runs
-    file_offset: int  # where the image file holds it
-    size: int
-
-
-MAP_ENTRY = re.compile(r"^( ?)(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)(?:\s+load address 0x([0-9a-f]+))?")
-MAP_SYMBOL = re.compile(r"^\s+0x([0-9a-f]+)\s+(\w+)\s*$")
-
-
 def read_map(text: str):
     """The pieces of code in the image, and the address of the record."""
-    lines = text[text.index("Linker script and memory map"):].splitlines()
-    pieces, record = [], None
-    output, load_shift, pending = None, 0, ""
-    for line in lines:
-        if pending:
-            line, pending = pending + " " + line.strip(), ""
-        elif re.match(r"^ ?\S+$", line) and not line.startswith("LOAD"):
-            pending = line.rstrip()  # a long name: its figures are on the next line
-            continue
-        symbol = MAP_SYMBOL.match(line)
-        if symbol and symbol.group(2) == RECORD:
-            record = int(symbol.group(1), 16)
-        entry = MAP_ENTRY.match(line)
-        if not entry:
-            continue
-        indent, name, address, size, load = entry.groups()
-        address, size = int(address, 16), int(size, 16)
-        if not indent:
-            output = name
-            load_shift = int(load, 16) - address if load else 0
-        elif output in CODE_SECTIONS and name != TEXTS and size:
-            pieces.append(Piece(name, address, address + load_shift - 0x100, size))
-    if record is None:
+    link = image_code.read_map(text)
+    if RECORD not in link.symbols:
         raise ValueError(f"no symbol {RECORD} in the map")
-    return pieces, record
-
-
-LINE = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$")
-
-
-def disassemble(objdump: str, image: bytes, piece: Piece):
-    with tempfile.NamedTemporaryFile(suffix=".bin") as f:
-        f.write(image[piece.file_offset:piece.file_offset + piece.size])
-        f.flush()
-        out = subprocess.run([objdump, "-D", "-b", "binary", "-m", "i8086", f"--adjust-vma={piece.address:#x}",
-                              f.name], check=True, capture_output=True, text=True).stdout
-    found = []
-    for line in out.splitlines():
-        m = LINE.match(line)
-        if m:
-            found.append(Instruction(int(m.group(1), 16), m.group(2), m.group(3).strip(), 0))
-    for here, after in zip(found, found[1:]):
-        here.next = after.address
-    if found:
-        found[-1].next = piece.address + piece.size
-    return found
-
-
-def split_operands(operands: str):
-    parts, depth, current = [], 0, ""
-    for c in operands:
-        depth += c == "("
-        depth -= c == ")"
-        if c == "," and depth == 0:
-            parts.append(current)
-            current = ""
-        else:
-            current += c
-    return parts + [current] if current else parts
-
-
-def target(operand: str):
-    m = re.fullmatch(r"0x([0-9a-f]+)", operand)
-    return int(m.group(1), 16) if m else None
+    return link.pieces, link.symbols[RECORD]
 
 
 class Program:
@@ -144,18 +62,7 @@ class Program:
 
     def service(self, i: Instruction):
         """The function number in AH of an int 21h, from the nearest load of AH or AX before it."""
-        index = self.order.index(i.address)
-        for address in reversed(self.order[max(0, index - 6):index]):
-            before = self.at[address]
-            parts = split_operands(before.operands)
-            if not parts or parts[-1] not in ("%ax", "%ah", "%eax"):
-                continue
-            m = re.fullmatch(r"\$0x([0-9a-f]+)", parts[0]) if before.mnemonic.startswith("mov") else None
-            if not m:
-                return None
-            value = int(m.group(1), 16)
-            return value if parts[-1] == "%ah" else value >> 8 & 0xFF
-        return None
+        return image_code.service(self.at, self.order, self.order.index(i.address))
 
     def is_int21(self, i: Instruction) -> bool:
         return i.mnemonic == "int" and i.operands == "$0x21"

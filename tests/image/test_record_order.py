@@ -184,8 +184,10 @@ MAP = """
 Linker script and memory map
 
 .entry          0x00000100        0x3
+ *(.entry)
  .entry         0x00000100        0x3 start.S.o
 .text           0x00000103       0x20
+ *(.text .text.*)
  .text._ZN7listing11release_allEv
                 0x00000103       0x1b ltrans.o
  .text          0x0000011e        0x5 handlers.S.o
@@ -194,8 +196,10 @@ Linker script and memory map
                 0x00000123                critical_error
 .before_first_command
                 0x00000200       0x30 load address 0x00000127
+ *(before_first_command)
  before_first_command
                 0x00000200       0x20 ltrans.o
+ *(before_first_command_texts)
  before_first_command_texts
                 0x00000220       0x10 ltrans.o
 """

@@ -23,12 +23,22 @@ def image_paragraphs() -> int:
     return map_symbol((BUILD / "QUORBEL.map").read_text(), "image_paragraph_count")
 
 
+# The stub's first test of its block: mov ax, [2]; mov dx, cs; sub ax, dx; cmp ax, NEED. NEED is the
+# image's paragraphs, or more where unpacking in place needs more room above the file.
+BLOCK_TEST = bytes.fromhex("a10200 8cca 29d0 3d")
+
+
+def needed_paragraphs(packed: bytes) -> int:
+    at = packed.index(BLOCK_TEST, 0, 64) + len(BLOCK_TEST)
+    return int.from_bytes(packed[at:at + 2], "little")
+
+
 class StubTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.packed = (BUILD / "QUORBEL.COM").read_bytes()
         cls.image = (BUILD / "QUORBEL.BIN").read_bytes()
-        cls.need = image_paragraphs()
+        cls.need = needed_paragraphs(cls.packed)
         cls.file = (0x100 + len(cls.packed) + 15) // 16
 
     def start(self, block, grow_to=None, interrupts=None):
@@ -37,6 +47,9 @@ class StubTest(unittest.TestCase):
         self.assertEqual(machine.outside, [], "bytes touched outside the block")
         self.assertEqual(machine.overrun, [], "stream bytes written over before they were read")
         return machine
+
+    def test_asks_for_the_image_at_least(self):
+        self.assertGreaterEqual(self.need, image_paragraphs())
 
     def test_unpacks_the_image_and_enters_it(self):
         # (block DOS gave, the most it may grow to, DOS calls made); each with no interrupt and

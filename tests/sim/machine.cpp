@@ -1,6 +1,7 @@
 // The machine's own state handling: defaults, the tail and environment, standard output.
 #include "sim/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,10 +20,11 @@ Machine::Machine() {
 }
 
 void Machine::set_tail(std::string_view text) {
-    tail.fill(0);
+    std::fill(psp.begin() + 0x5C, psp.end(), 0);
     size_t n = text.size() < 126 ? text.size() : 126;
-    for (size_t i = 0; i < n; ++i) tail[i] = static_cast<uint8_t>(text[i]);
-    tail[n] = '\r';
+    psp[0x80] = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) psp[0x81 + i] = static_cast<uint8_t>(text[i]);
+    psp[0x81 + n] = '\r';
 }
 
 void Machine::set_environment(const std::vector<std::string>& entries) {

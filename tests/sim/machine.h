@@ -81,8 +81,10 @@ public:
     unsigned disk_resets = 0;
 
     // The program segment prefix and the environment block.
-    std::array<uint8_t, 127> tail{};   // PSP:81h to PSP:FFh
-    void set_tail(std::string_view text);  // the text and a CR, zeros after
+    // The program segment prefix: its tail's count at 80h, its bytes from 81h, where the program
+    // builds the load-and-execute call's parameters from 5Ch on (exec_parameters).
+    std::array<uint8_t, 256> psp{};
+    void set_tail(std::string_view text);  // the count, the text and a CR, zeros after
     bool has_environment = true;       // PSP:2Ch is not 0
     std::vector<uint8_t> environment;  // raw bytes; reads past them give 0
     void set_environment(const std::vector<std::string>& entries);  // each zero-ended, then an empty one

@@ -44,6 +44,7 @@ const char* parse_file_name(const char* text, uint8_t option, uint8_t* fcb) {
     } else if (!(option & 2)) {
         fcb[0] = 0;
     }
+    std::memset(fcb + 12, 0, 4);  // the current block and the record size, as kernels do
     uint8_t name[8], extension[3];
     std::memset(name, ' ', sizeof name);
     std::memset(extension, ' ', sizeof extension);

@@ -14,7 +14,7 @@
 
 // The bounds the linker marks for the program's sections of data (src/system/sections.h), and
 // those of its initialised and zeroed data (tests/sim/sections.ld).
-extern "C" char __start_after_start[], __stop_after_start[], __start_after_start_exec[], __stop_after_start_exec[];
+extern "C" char __start_after_start[], __stop_after_start[];
 extern "C" char sim_program_data_begin[], sim_program_data_end[], sim_program_bss_begin[], sim_program_bss_end[];
 
 namespace sim {
@@ -24,7 +24,6 @@ namespace {
 // over that code, and is cleared.
 void clear_after_start_data() {
     std::fill(__start_after_start, __stop_after_start, '\0');
-    std::fill(__start_after_start_exec, __stop_after_start_exec, '\0');
 }
 
 // Copies between the program's data and the harness's, byte by byte: the sections hold the

@@ -117,11 +117,17 @@ namespace dos {
 uint8_t tail_byte(uint8_t index) {
     enter("tail_byte", hex(index, 2));
     Machine& m = sim::current();
-    if (index >= m.tail.size()) {
+    if (0x81u + index >= m.psp.size()) {
         violation("tail_byte read past the program segment prefix");
         return 0;
     }
-    return m.tail[index];
+    return m.psp[0x81 + index];
+}
+
+ExecParameters& exec_parameters() {
+    enter("exec_parameters");
+    static_assert(sizeof(ExecParameters) == 0x100 - 0x5C, "the parameters fill the prefix from 5Ch");
+    return *reinterpret_cast<ExecParameters*>(sim::current().psp.data() + 0x5C);
 }
 
 uint8_t environment_byte(uint16_t offset) {
@@ -373,8 +379,9 @@ FarPtr program_pointer(const char* text) {
     return uint32_t{m.code_segment} << 16 | static_cast<uint16_t>(m.program_texts.size() - 1);
 }
 
-Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
+Result exec(FarPtr far_path, const ExecParameters& parameters) {
     Machine& m = sim::current();
+    const uint8_t* tail = parameters.tail;
     std::string text_of_path = m.text_at(far_path);
     const char* path = text_of_path.c_str();
     auto fault = enter_dos("exec", path, CanFail::either);
@@ -385,8 +392,8 @@ Result exec(FarPtr far_path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fc
     // DOS copies 128 bytes of tail into the child's prefix: the count, 126 bytes at most and the CR.
     if (tail[0] > 126) violation("an exec tail whose CR falls outside the 128 bytes DOS hands the child");
     else if (tail[tail[0] + 1] != '\r') violation("an exec tail without its CR after the count");
-    std::memcpy(r.fcb1.data(), fcb1->bytes, 16);
-    std::memcpy(r.fcb2.data(), fcb2->bytes, 16);
+    std::memcpy(r.fcb1.data(), parameters.fcbs[0].bytes, 16);
+    std::memcpy(r.fcb2.data(), parameters.fcbs[1].bytes, 16);
     r.free_paragraphs = m.memory.free_after;
     r.block_paragraphs = m.memory.block;
     r.handles_open = m.files.handles.size();

@@ -1,5 +1,7 @@
 // The command tail as the program reads it from the prefix: blanks skipped, case folded, cut at CR
 // or NUL, then taken as a usage request, a tail without a blank, or split into the two parts.
+#include <algorithm>
+
 #include "support.h"
 
 namespace {
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandTail, ::testing::ValuesIn(tail_cases),
 TEST_F(CommandTail, TailWithoutCarriageReturnIsReadNoFurtherThanThePrefix) {
     given_listing("");
     redirect_output();
-    m.tail.fill('x');
+    std::fill(m.psp.begin() + 0x81, m.psp.end(), 'x');
     EXPECT_EQ(run().status, 1);
     EXPECT_EQ(program_output(), test::banner + texts::no_output_name + "\r\n");
 }
@@ -99,8 +101,8 @@ TEST_P(FullPrefix, TakesTheRoadOfItsBytesAlone) {
     given_listing("PICKED.ANS\r\n");
     m.files.add_file("random", "OLD\r\n");
     redirect_output();
-    m.tail.fill(' ');
-    m.tail.back() = static_cast<uint8_t>(c.last);
+    std::fill(m.psp.begin() + 0x81, m.psp.end(), ' ');
+    m.psp.back() = static_cast<uint8_t>(c.last);
     EXPECT_EQ(run().status, c.road == Road::no_output_name ? 1 : 0);
     std::string after_banner = program_output().substr(test::banner.size());
     const std::string printed[] = {"", "\r\n" + texts::usage + "\r\n\r\n", texts::no_output_name + "\r\n"};

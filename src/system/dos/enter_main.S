@@ -12,4 +12,4 @@ run_main_sequence:
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    calll main_sequence         # does not return
+    call main_sequence          # does not return

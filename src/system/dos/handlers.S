@@ -73,7 +73,7 @@ fault_handler:                  # int 00h and 04h, met only in the program's own
     popw %ax                    # the faulting (or following) instruction: cpu_fault's argument
     movzwl %ax, %eax
     addw $4, %sp
-    calll cpu_fault             # does not return
+    call cpu_fault              # does not return
 
     # regparm(3): EAX the path's far pointer, EDX the parameter block. Returns AX, carry in the
     # high word.
@@ -105,7 +105,7 @@ dos_exec:
     popl %esi
     popl %ebx
     popl %ebp
-    retl
+    ret
 
     .data
     .globl critical_error, critical_extended

@@ -77,6 +77,8 @@ inline uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterp
 
 uint8_t tail_byte(uint8_t index) { return psp[0x81 + index]; }
 
+ExecParameters& exec_parameters() { return *reinterpret_cast<ExecParameters*>(psp + 0x5C); }
+
 uint8_t environment_byte(uint16_t offset) {
     uint16_t segment = *reinterpret_cast<uint16_t*>(psp + 0x2C);
     if (segment == 0) return 0;
@@ -189,10 +191,11 @@ FarPtr environment_pointer(uint16_t offset) {
 
 FarPtr program_pointer(const char* text) { return uint32_t{code_segment()} << 16 | offset_of(text); }
 
-Result exec(FarPtr path, const uint8_t* tail, const Fcb* fcb1, const Fcb* fcb2) {
-    EXEC_PARAMETERS static ExecBlock block;
+Result exec(FarPtr path, const ExecParameters& parameters) {
+    AFTER_START static ExecBlock block;
     uint32_t segment = uint32_t{code_segment()} << 16;
-    block = {0, segment | offset_of(tail), segment | offset_of(fcb1), segment | offset_of(fcb2)};
+    block = {0, segment | offset_of(parameters.tail), segment | offset_of(&parameters.fcbs[0]),
+             segment | offset_of(&parameters.fcbs[1])};
     uint32_t r = dos_exec(path, &block);
     return {(r >> 16) != 0, static_cast<uint16_t>(r)};
 }

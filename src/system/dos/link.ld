@@ -8,7 +8,9 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
-stack_size = 512;
+/* The deepest path the code can take (tests/image/stack_depth.py: 196 bytes today) and 128 bytes
+   for hardware interrupts; the round-up of the block to a paragraph goes to the stack too. */
+stack_size = 324;
 
 SECTIONS
 {
@@ -22,12 +24,13 @@ SECTIONS
     /* The code used only before the first command line: the file holds it here, the start-up
        copies it up to its place under the transient buffers. */
     before_first_command_load = .;
-    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(after_start after_start_exec) after_start_end = .; }
+    .after_start start_up_begin (NOLOAD) : { after_start_begin = .; *(after_start) after_start_end = .; }
     . = MAX(start_up_end, after_start_end);
     .bss (NOLOAD) : { bss_start = .; *(.bss .bss.*) *(COMMON) bss_end = .; }
     . = ALIGN(4);
     stack_bottom = .;
     . += stack_size;
+    . = ALIGN(16);
     stack_top = .;
     resident_end = .;
     .transient (NOLOAD) : { *(transient) }

@@ -1,9 +1,9 @@
 # Start-up in plain 8086 instructions: the DOS version test, the CPU test, then the code used
-# before the first command copied into place, the stack inside the image, .bss cleared, and the
-# C++ start-up entered with a 32-bit call (g++ -m16 returns with retl). The unpacking stub in front
-# of the image has already ended on DOS 1 and made the block hold the whole image. This lies near
-# the end of the image, under the data first used after start-up; the image begins with a jump
-# to it.
+# before the first command copied into place, the stack inside the image, .bss and the stack
+# cleared, and the C++ start-up called (near_calls.cpp: its calls and returns are 16-bit). The
+# unpacking stub in front of the image has already ended on DOS 1 and made the block hold the
+# whole image. This lies near the end of the image, under the data first used after start-up;
+# the image begins with a jump to it.
 
     .code16
     .section .entry, "ax"
@@ -57,12 +57,12 @@ cpu_test:
     cld
     movl $stack_top, %esp       # a 386 from here on: the high half of ESP must be zero
     sti
-    movw $bss_start, %di
-    movw $bss_end, %cx
+    movw $bss_start, %di        # .bss and the stack below SP: the deepest a run went shows in
+    movw $stack_top, %cx        # the bytes no longer zero (tests/dos/helpers/stackuse.S)
     subw %di, %cx
     xorb %al, %al
     rep stosb
-    calll program_start
+    call program_start
     jmp run_main_sequence       # resident: it clears the data that lies over this code
 
 not_386:
