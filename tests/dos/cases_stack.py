@@ -133,7 +133,10 @@ def check_critical_error_run():
     run = (f"DISKFAIL 80 80 0 D:\\S.COM D:\\RUN.LOG {stack_bounds()} D:\\Q.COM>D:\\OUT.TXT")
     result = rig.run(rig.Scenario(batch=[
         "copy C:\\STACKUSE.COM D:\\S.COM>NUL", "copy C:\\QUORBEL.COM D:\\Q.COM>NUL", run,
-        status("RUN"), "copy D:\\RUN.LOG C:\\RUN.LOG>NUL"], files={**ONE_SCREEN, "RANDOM": KEPT}))
+        status("RUN"), "copy D:\\RUN.LOG C:\\RUN.LOG>NUL", "copy D:\\OUT.TXT C:\\OUT.TXT>NUL"],
+        files={**ONE_SCREEN, "RANDOM": KEPT}))
     checks.status(result, "RUN", 255)
+    got = result.files.get("OUT.TXT", b"")
+    checks.true(b"\r\nDisk not ready in line " in got, f"the report of the drive in {got!r}")
     checks.equal(result.files.get("RANDOM"), KEPT, "RANDOM on C:")
     check_run_depth(result, "RUN")
