@@ -126,6 +126,28 @@ def freedos_calls(names: int):
                                    call_log.parse(result.files["LOAD.CT"]))
 
 
+def freedos_own_against_calls(names: int):
+    """The program's own time and the calls it cannot do without, from one run: the job as
+    freedos_job runs it, every DOS call stamped (CALLTIME /A), then a file of QUORBEL.COM's size
+    that ends at once, loaded and ended in the same session. In QEMU -icount a disk call's guest
+    time follows the host's pace (the emulated disk answers when the host has read it): two
+    sides taken from runs at different moments of a loaded host differ by more than the program
+    adds, while the two sides of one run meet the same disk."""
+    size = (dosbox_rig.build_dir() / "QUORBEL.COM").stat().st_size
+    ends_at_once = b"\xb8\x00\x4c\xcd\x21"  # mov ax,4C00h; int 21h
+    result = realdos_rig.run(dosbox_rig.Scenario(batch=[
+        "dir C:\\ >NUL", "C:\\CALLTIME /A JOB.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
+        "C:\\CALLTIME LOAD.CT C:\\LOADEND.COM"],
+        files={"LOADEND.COM": ends_at_once + bytes(size - len(ends_at_once))},
+        empty_files={"SCR": [f"F{i:07d}.ANS" for i in range(names)]}, icount=SHIFT, timeout=300),
+        "freedos")
+    for name in ("JOB.CT", "LOAD.CT"):
+        if name not in result.files:
+            raise SystemExit(f"FreeDOS, {names} names: CALLTIME left no {name}\n{result.log}")
+    job, loading = call_log.parse(result.files["JOB.CT"]), call_log.parse(result.files["LOAD.CT"])
+    return pass_times.job_times(job).own, pass_times.needed_calls(job, loading)
+
+
 def timed_passes(names: int):
     """One session at fixed cycles: the job over a listing of that many names, which the probe
     hands over for the DIR, and then bare reads of the same file; the call logs of both."""
@@ -231,6 +253,7 @@ def main(build):
                     for names in reversed(DIR_SIZES)}
             fd_sessions = {names: [pool.submit(freedos_passes, names) for _ in range(RUNS)] for names in SIZES}
             fd_calls = {names: [pool.submit(freedos_calls, names) for _ in range(RUNS)] for names in DIR_SIZES}
+            same_run = [pool.submit(freedos_own_against_calls, CALLS_TARGET_NAMES) for _ in range(RUNS)]
         memory = pool.submit(memory_kept)
         fd_memory = pool.submit(freedos_memory_kept) if freedos else None
         sessions = {names: pool.submit(timed_passes, names) for names in SIZES}
@@ -241,6 +264,7 @@ def main(build):
             fd_logs = {names: [run.result() for run in runs] for names, runs in fd_sessions.items()}
             dirs = {names: [run.result() for run in runs] for names, runs in jobs.items()}
             calls = {names: [run.result() for run in runs] for names, runs in fd_calls.items()}
+            own_and_calls = [run.result() for run in same_run]
 
     map_says = "" if block == parts.kept else f" (the map makes it {parts.kept:,})"
     read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
@@ -307,6 +331,17 @@ def main(build):
                  "the job's two opens, two closes, its reads, its first search and its deletion, each "
                  "timed alone in a run of the same listing (CALLTIME /A). Medians of "
                  f"{RUNS} runs, the range after them.", ""]
+        same = sorted(own / needed for own, needed in own_and_calls)
+        rows += [f"| FreeDOS: {CALLS_TARGET_NAMES:,} names, both sides from one run | the program's own time "
+                 f"| calls it cannot do without | own/calls |", "|---|---|---|---|",
+                 f"| {RUNS} runs | {spread([ms(own) for own, _ in own_and_calls], '{:,.2f}')} ms | "
+                 f"{spread([ms(needed) for _, needed in own_and_calls], '{:,.2f}')} ms | "
+                 f"{spread(same, '{:.2f}')} |", "",
+                 "Each run times the job with every DOS call stamped (CALLTIME /A) and then loads and "
+                 "ends the file of the program's size in the same session: both sides meet the same "
+                 "disk at the same moment. QEMU's emulated disk answers at the host's pace, so calls "
+                 "timed in separate runs on a loaded host differ by more than the program adds. "
+                 "own/calls is each run's ratio; the target takes their median.", ""]
     else:
         rows += ["FreeDOS rows left out: the real DOS kernels were not found (README, Real DOS "
                  "kernels; scripts/setup kernels gets them).", ""]
@@ -326,9 +361,9 @@ def main(build):
                     f"{mark(max(counting, picking) <= FD_RATIO_TARGET)} counting {counting:.2f}, "
                     f"picking {picking:.2f} |")
     if freedos:
-        ratio = own_ratios[CALLS_TARGET_NAMES]
+        ratio = median(own / needed for own, needed in own_and_calls)
         rows.append(f"| FreeDOS: own time ≤ {CALLS_TARGET} × the calls it cannot do without at "
-                    f"{CALLS_TARGET_NAMES:,} names (medians) | {mark(ratio <= CALLS_TARGET)} {ratio:.2f} |")
+                    f"{CALLS_TARGET_NAMES:,} names (median of one-run ratios) | {mark(ratio <= CALLS_TARGET)} {ratio:.2f} |")
     table = "\n".join(rows) + "\n"
     (build / "bench.md").write_text(table)
     sys.stdout.write(table)
