@@ -132,6 +132,29 @@ class NeededCalls(unittest.TestCase):
         self.assertEqual(pass_times.needed_calls(call_log.parse(job.data()), call_log.parse(loading.data())),
                          700 + 50 + 60 + 40 + 41 + 7 + 61 + 42 + 8 + 90)
 
+    def test_one_run_gives_both_sides_without_the_programs_it_ran(self):
+        # Every call stamped: the DIR's opens, reads, search and deletion stay out of both the
+        # needed calls and the program's own time.
+        loading = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL)
+        loading.start(0x4B, HELPER).wait(700).back(0x4B, HELPER)
+        job = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL).start(0x4B, HELPER).wait(9)
+        call(job, 0x4E, PROGRAM, 50, OWN, carry=True)
+        for _ in range(2):
+            job.start(0x4B, PROGRAM).wait(IN_CALL)
+            for function, registers in ((0x3D, {"ax": 7}), (0x3F, {"bx": 7, "ax": 512}),
+                                        (0x3E, {"bx": 7}), (0x4E, {}), (0x41, {})):
+                call(job, function, CHILD, 1000, OWN, **registers)
+            job.back(0x4B, PROGRAM).wait(PER_CALL - IN_CALL)
+            for function, dos, registers in ((0x3D, 60, {"ax": 5}), (0x3F, 40, {"bx": 5, "ax": 512}),
+                                             (0x3E, 7, {"bx": 5})):
+                call(job, function, PROGRAM, dos, OWN, **registers)
+        call(job, 0x41, PROGRAM, 90, OWN)
+        job.back(0x4B, HELPER)
+        log = call_log.parse(job.data())
+        self.assertEqual(pass_times.needed_calls(log, call_log.parse(loading.data())),
+                         700 + 50 + 2 * (60 + 40 + 7) + 90)
+        self.assertEqual(pass_times.job_times(log).own, 9 + 50 + 2 * (60 + 40 + 7) + 90 + 8 * OWN - 2 * IN_CALL)
+
     def test_a_loading_log_of_no_program_is_refused(self):
         loading = FakeLog().dry_calls(8, IN_CALL, PER_CALL - IN_CALL)
         with self.assertRaises(ValueError):
