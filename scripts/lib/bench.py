@@ -333,14 +333,17 @@ def main(build):
                  f"{RUNS} runs, the range after them.", ""]
         same = sorted(own / needed for own, needed in own_and_calls)
         rows += [f"| FreeDOS: {CALLS_TARGET_NAMES:,} names, both sides from one run | the program's own time "
-                 f"| calls it cannot do without | own/calls |", "|---|---|---|---|",
+                 f"| calls it cannot do without | what the program adds | own/calls |", "|---|---|---|---|---|",
                  f"| {RUNS} runs | {spread([ms(own) for own, _ in own_and_calls], '{:,.2f}')} ms | "
                  f"{spread([ms(needed) for _, needed in own_and_calls], '{:,.2f}')} ms | "
+                 f"{spread([ms(own - needed) for own, needed in own_and_calls], '{:,.2f}')} ms | "
                  f"{spread(same, '{:.2f}')} |", "",
                  "Each run times the job with every DOS call stamped (CALLTIME /A) and then loads and "
                  "ends the file of the program's size in the same session: both sides meet the same "
                  "disk at the same moment. QEMU's emulated disk answers at the host's pace, so calls "
-                 "timed in separate runs on a loaded host differ by more than the program adds. "
+                 "timed in separate runs on a loaded host differ by more than the program adds; "
+                 "what it adds (own time less those calls) hardly moves, the ratio moves with the "
+                 "calls' time. "
                  "own/calls is each run's ratio; the target takes their median.", ""]
     else:
         rows += ["FreeDOS rows left out: the real DOS kernels were not found (README, Real DOS "
