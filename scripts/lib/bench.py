@@ -107,17 +107,22 @@ def freedos_job(names: int):
     return pass_times.job_times(call_log.parse(result.files["JOB.CT"]))
 
 
+def ends_at_once() -> bytes:
+    """A program of QUORBEL.COM's size that ends as soon as it starts."""
+    size = (dosbox_rig.build_dir() / "QUORBEL.COM").stat().st_size
+    code = b"\xb8\x00\x4c\xcd\x21"  # mov ax,4C00h; int 21h
+    return code + bytes(size - len(code))
+
+
 def freedos_calls(names: int):
     """The DOS calls the job cannot do without, on FreeDOS, in fine-time units: loading and ending a
     file of QUORBEL.COM's size (one that ends at once), and the job's own two opens, two closes,
     its reads, its first search and its deletion, stamped one by one (CALLTIME /A) in a run whose
     DIR the probe hands over."""
-    size = (dosbox_rig.build_dir() / "QUORBEL.COM").stat().st_size
-    ends_at_once = b"\xb8\x00\x4c\xcd\x21"  # mov ax,4C00h; int 21h
     result = realdos_rig.run(dosbox_rig.Scenario(batch=[
         "set PROBEDO=LN", job_batch("/A CALLS.CT"), "set PROBEDO=",
         "C:\\CALLTIME LOAD.CT C:\\LOADEND.COM"],
-        files={"LISTING.DAT": listing(names), "LOADEND.COM": ends_at_once + bytes(size - len(ends_at_once))},
+        files={"LISTING.DAT": listing(names), "LOADEND.COM": ends_at_once()},
         dirs=["SCR"], icount=SHIFT, timeout=300), "freedos")
     for name in ("CALLS.CT", "LOAD.CT"):
         if name not in result.files:
@@ -133,12 +138,10 @@ def freedos_own_against_calls(names: int):
     time follows the host's pace (the emulated disk answers when the host has read it): two
     sides taken from runs at different moments of a loaded host differ by more than the program
     adds, while the two sides of one run meet the same disk."""
-    size = (dosbox_rig.build_dir() / "QUORBEL.COM").stat().st_size
-    ends_at_once = b"\xb8\x00\x4c\xcd\x21"  # mov ax,4C00h; int 21h
     result = realdos_rig.run(dosbox_rig.Scenario(batch=[
         "dir C:\\ >NUL", "C:\\CALLTIME /A JOB.CT C:\\QUORBEL.COM C:\\SCR C:\\OUT.ANS",
         "C:\\CALLTIME LOAD.CT C:\\LOADEND.COM"],
-        files={"LOADEND.COM": ends_at_once + bytes(size - len(ends_at_once))},
+        files={"LOADEND.COM": ends_at_once()},
         empty_files={"SCR": [f"F{i:07d}.ANS" for i in range(names)]}, icount=SHIFT, timeout=300),
         "freedos")
     for name in ("JOB.CT", "LOAD.CT"):
