@@ -13,10 +13,15 @@ namespace run {
 // byte taken first.
 constexpr unsigned flag_after_match[2] = {2, 3}, flag_after_match_taken = 6;
 constexpr unsigned flag_after_literals = 3, flag_after_literals_taken = 5;
-constexpr unsigned gamma_control[2] = {2, 3}, gamma_control_taken = 6;
+// A gamma code: its site sets CX and shifts the first bit out; a 0 with bits left ends it there.
+constexpr unsigned gamma_site = 2, gamma_one = 1;
+// Else a call, and the first bit as it came (a 1), or with the next bit byte taken first.
+constexpr unsigned gamma_called = 3, gamma_called_taken = 6;
+// Each digit, and each bit after it: a 1 goes on, a 0 ends it; either with the next bit byte
+// taken first.
 constexpr unsigned gamma_digit = 3, gamma_digit_taken = 5;
-constexpr unsigned gamma = 3;              // call, mov, ret
-constexpr unsigned gamma_loop = 1;         // the jump back, each digit
+constexpr unsigned gamma_more[2] = {2, 3}, gamma_more_taken = 6;
+constexpr unsigned gamma_return = 1;
 constexpr unsigned new_offset = 5;         // the offset from h and its low byte
 constexpr unsigned copy = 6;               // save SI, lea, movsb, restore, cmp, jne; + a repeated movsb
 constexpr unsigned end = 2;                // cld, ret
@@ -42,9 +47,10 @@ Cost bits(unsigned count) { return {double(count), count * refill_per_bit}; }
 
 Cost gamma_cost(unsigned value) {
     unsigned k = digits(value);
-    double instructions = run::gamma + run::gamma_control[k > 0] +
-                          k * (run::gamma_digit + run::gamma_loop) +
-                          (k ? (k - 1) * run::gamma_control[1] + run::gamma_control[0] : 0);
+    double instructions =
+        k == 0 ? run::gamma_site + run::gamma_one
+               : run::gamma_site + run::gamma_called + k * run::gamma_digit + (k - 1) * run::gamma_more[1] +
+                     run::gamma_more[0] + run::gamma_return;
     return bits(2 * k + 1) + Cost{0, instructions};
 }
 
@@ -179,14 +185,21 @@ private:
     }
     unsigned gamma() {
         unsigned value = 1, more, digit;
-        instructions_ += run::gamma;
-        for (;;) {
-            instructions_ += shift(more) ? run::gamma_control_taken : run::gamma_control[more];
-            if (!more) return value;
-            instructions_ += (shift(digit) ? run::gamma_digit_taken : run::gamma_digit) + run::gamma_loop;
+        instructions_ += run::gamma_site;
+        bool taken = shift(more);
+        if (!taken && !more) {
+            instructions_ += run::gamma_one;
+            return value;
+        }
+        instructions_ += taken ? run::gamma_called_taken : run::gamma_called;
+        while (more) {
+            instructions_ += shift(digit) ? run::gamma_digit_taken : run::gamma_digit;
             if (value >= 0x8000) throw std::runtime_error("a gamma code beyond 16 bits");
             value = value * 2 + digit;
+            instructions_ += shift(more) ? run::gamma_more_taken : run::gamma_more[more];
         }
+        instructions_ += run::gamma_return;
+        return value;
     }
     // A write must land above every byte not yet read: the first TO_WRITE_ + 1 bytes of the output
     // would have to be in place for this one not to.

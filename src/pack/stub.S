@@ -102,23 +102,32 @@ after_match:                    # 0: literals, 1: a match at a new offset
     adcb %al, %al
     jc new_offset
 literals:
-    call gamma
-    rep movsb
+    incw %cx                    # CX is 0 after every string copy
+    addb %al, %al
+    jnc 1f                      # 0 with bits left: a run of 1
+    call gamma_more
+1:  rep movsb
     addb %al, %al               # 0: a match at a new offset, 1: at the last offset
-    jnz 1f
+    jnz 2f
     lodsb
     adcb %al, %al
-1:  jc last_offset
+2:  jc last_offset
 new_offset:
-    call gamma                  # its high byte, plus one
-    movb %cl, %ch
+    incw %cx                    # its high byte, plus one
+    addb %al, %al
+    jnc 1f
+    call gamma_more
+1:  movb %cl, %ch
     decb %ch
     movb (%si), %cl             # its low byte
     decw %si
     movw %cx, %bp
 last_offset:
-    call gamma                  # the length less one
-    movw %si, %dx
+    movw $1, %cx                # the length less one
+    addb %al, %al
+    jnc 1f
+    call gamma_more
+1:  movw %si, %dx
     leaw 1(%bp,%di), %si
     movsb
     rep movsb
@@ -128,18 +137,23 @@ last_offset:
     cld
     ret
 
-gamma:                          # CX = an interleaved Elias gamma code: 1 before each digit, 0 after
-    movw $1, %cx
-2:  addb %al, %al
-    jnc 4f
-    jnz 3f
-    lodsb
+    # An interleaved Elias gamma code, 1 before each digit and 0 after the last, into CX = 1 and
+    # on: each site shifts its first bit out itself, and calls here when it is not a 0 with bits
+    # left, with CF and ZF as that shift left them.
+gamma_more:
+    jnz 3f                      # a 1: a digit follows
+    lodsb                       # no bit was left: the next bit byte's first
     adcb %al, %al
     jnc 4f
-3:  addb %al, %al
+3:  addb %al, %al               # a digit
     jnz 5f
     lodsb
     adcb %al, %al
 5:  adcw %cx, %cx
-    jmp 2b
+    addb %al, %al               # 1: another digit, 0: the end
+    jnc 4f
+    jnz 3b
+    lodsb
+    adcb %al, %al
+    jc 3b
 4:  ret

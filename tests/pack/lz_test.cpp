@@ -80,14 +80,14 @@ TEST(Pack, PacksWhatRepeats) {
 TEST(Pack, CountsTheDecodersInstructions) {
     // A literal run of one, then a match of two at offset 1, which ends the stream with one
     // byte in place: each path as stub.S runs it.
-    //   after a match, 0 with the bit byte taken first: 6; gamma 1: call, mov, 2, ret = 5;
-    //   rep movsb of 1; after literals, 0: 3; new offset: gamma 1: 5, the low byte: 5;
-    //   length less one, gamma 1: 5; the copy: 6 and one element; the end: 2.
+    //   after a match, 0 with the bit byte taken first: 6; gamma 1: inc, add, jnc = 3;
+    //   rep movsb of 1; after literals, 0: 3; new offset: gamma 1: 3, the low byte: 5;
+    //   length less one, gamma 1: 3; the copy: 6 and one element; the end: 2.
     lz::Bytes packed = Hand().bits("00").byte('B').bits("00").byte(0).bits("0").packed();
     packed.insert(packed.begin(), 'A');
     EXPECT_EQ(lz::unpack(packed, 4), lz::Bytes({'A', 'B', 'B', 'B'}));
     EXPECT_EQ(lz::left_in_place(packed, 4), 1u);
-    EXPECT_EQ(lz::decoder_instructions(packed, 4), 6u + 5 + 1 + 3 + 5 + 5 + 5 + 7 + 2);
+    EXPECT_EQ(lz::decoder_instructions(packed, 4), 6u + 3 + 1 + 3 + 3 + 5 + 3 + 7 + 2);
 }
 
 TEST(Unpack, RefusesBytesNotOfTheForm) {
