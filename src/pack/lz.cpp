@@ -22,7 +22,7 @@ constexpr unsigned gamma_called = 3, gamma_called_taken = 6;
 constexpr unsigned gamma_digit = 3, gamma_digit_taken = 5;
 constexpr unsigned gamma_more[2] = {2, 3}, gamma_more_taken = 6;
 constexpr unsigned gamma_return = 1;
-constexpr unsigned new_offset = 5;         // the offset from h and its low byte
+constexpr unsigned new_offset = 4;         // the offset from h and its low byte
 constexpr unsigned copy = 6;               // save SI, lea, movsb, restore, cmp, jne; + a repeated movsb
 constexpr unsigned end = 2;                // cld, ret
 }  // namespace run
@@ -131,7 +131,7 @@ public:
             }
             if (new_offset) {
                 unsigned high = gamma();
-                if (high > 256) throw std::runtime_error("an offset beyond 65536");
+                if (high > 255) throw std::runtime_error("an offset beyond 65280");
                 minus_one = (high - 1) * 256 + byte();
                 instructions_ += run::new_offset;
                 any_offset = true;

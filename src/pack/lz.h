@@ -13,7 +13,7 @@
 //   at the start, and after a match:  bit 0: a literal run; 1: a match at a new offset
 //   after a literal run:              bit 0: a match at a new offset; 1: at the last offset
 //   literal run:      n = gamma, then n bytes
-//   new offset:       h = gamma (at most 256), then a byte b: offset = (h - 1) * 256 + b + 1;
+//   new offset:       h = gamma (at most 255), then a byte b: offset = (h - 1) * 256 + b + 1;
 //                     then length = gamma + 1
 //   last offset:      length = gamma + 1, at the offset of the match before
 //
@@ -31,7 +31,7 @@ namespace lz {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned max_offset = 65535;
+constexpr unsigned max_offset = 65280;
 
 // DATA packed in this form, the cheapest for WEIGHT (an optimal parse over the last offset too)
 // that unpacks in place (in_place_overrun); the same bytes every time. WEIGHT is what an

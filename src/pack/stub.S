@@ -90,7 +90,7 @@ stub_text_begin:
 
     # The decoder: position-independent, run where it was moved, with DF set. SI = the next
     # stream byte, DI = the next output byte, both going down; AL = the bit byte: the bits not
-    # yet read, from its top, then a 1, then zeros; BP = the last offset less one.
+    # yet read, from its top, then a 1, then zeros; BP = the last offset plus 255.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
@@ -117,9 +117,8 @@ new_offset:
     addb %al, %al
     jnc 1f
     call gamma_more
-1:  movb %cl, %ch
-    decb %ch
-    movb (%si), %cl             # its low byte
+1:  movb %cl, %ch             # CX = 257 times it, then its low byte in place of the high
+    movb (%si), %cl             # byte's copy: the offset plus 255
     decw %si
     movw %cx, %bp
 last_offset:
@@ -128,7 +127,7 @@ last_offset:
     jnc 1f
     call gamma_more
 1:  movw %si, %dx
-    leaw 1(%bp,%di), %si
+    leaw -255(%bp,%di), %si
     movsb
     rep movsb
     movw %dx, %si

@@ -81,13 +81,13 @@ TEST(Pack, CountsTheDecodersInstructions) {
     // A literal run of one, then a match of two at offset 1, which ends the stream with one
     // byte in place: each path as stub.S runs it.
     //   after a match, 0 with the bit byte taken first: 6; gamma 1: inc, add, jnc = 3;
-    //   rep movsb of 1; after literals, 0: 3; new offset: gamma 1: 3, the low byte: 5;
+    //   rep movsb of 1; after literals, 0: 3; new offset: gamma 1: 3, the low byte: 4;
     //   length less one, gamma 1: 3; the copy: 6 and one element; the end: 2.
     lz::Bytes packed = Hand().bits("00").byte('B').bits("00").byte(0).bits("0").packed();
     packed.insert(packed.begin(), 'A');
     EXPECT_EQ(lz::unpack(packed, 4), lz::Bytes({'A', 'B', 'B', 'B'}));
     EXPECT_EQ(lz::left_in_place(packed, 4), 1u);
-    EXPECT_EQ(lz::decoder_instructions(packed, 4), 6u + 3 + 1 + 3 + 3 + 5 + 3 + 7 + 2);
+    EXPECT_EQ(lz::decoder_instructions(packed, 4), 6u + 3 + 1 + 3 + 3 + 4 + 3 + 7 + 2);
 }
 
 TEST(Unpack, RefusesBytesNotOfTheForm) {
@@ -97,8 +97,8 @@ TEST(Unpack, RefusesBytesNotOfTheForm) {
         {"a match beyond the output", {Hand().bits("00").byte('A').bits("00").byte(5).bits("0").packed(), 10}},
         {"literals past the end", {Hand().bits("0110").byte('A').packed(), 10}},
         {"more output than expected", {Hand().bits("0110").byte('A').byte('B').byte('C').packed(), 2}},
-        {"an offset beyond 65536",
-         {Hand().bits("00").byte('A').bits("0").bits("10101010101010110").byte(0).bits("0").packed(), 70000}},
+        {"an offset beyond 65280",
+         {Hand().bits("00").byte('A').bits("0").bits("10101010101010100").byte(0).bits("0").packed(), 70000}},
         {"a gamma code beyond 16 bits", {Hand().bits("0").bits(std::string(34, '1')).packed(), 10}},
     };
     for (const auto& [name, packed] : cases)
