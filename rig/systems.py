@@ -64,6 +64,9 @@ FREEDOS_KERNEL = Record(
     tells_version=True,          # VERSION=x.yy in FDCONFIG.SYS, and it still behaves as itself
     version_line="VERSION={}.{:02}",
     raises_disk_errors=True, enforces_read_only=True, keeps_attributes=True,
+    # Once a not-ready hard disk's 36h has been failed, the drive's next 36h and searches are
+    # answered from what the kernel holds, without the disk; a deletion still meets it.
+    trusts_a_failed_hard_disk=True,
     loader_room=0,
     # A Ctrl-C at the head of the BIOS buffer is the kernel's, even around a program that makes
     # no call; a Ctrl-Break that ends a 0Ch/07h wait is echoed.
@@ -82,6 +85,7 @@ EDRDOS_KERNEL = Record(
     shell_tail_limit=None,
     version=(7, 10), tells_version=False,
     raises_disk_errors=True, enforces_read_only=True, keeps_attributes=True,
+    trusts_a_failed_hard_disk=False,  # every search meets the drive again
     loader_room=47,              # measured: 47 paragraphs past a file of 401
     takes_ctrl_c_at_buffer_head=True,
     break_echo="",
@@ -99,6 +103,7 @@ MSDOS4_KERNEL = Record(
     shell_tail_limit=31,         # IO.SYS keeps only that much of SHELL='s arguments
     version=(4, 0), tells_version=False,
     raises_disk_errors=True, enforces_read_only=True, keeps_attributes=True,
+    trusts_a_failed_hard_disk=False,  # every 36h meets the drive again
     loader_room=0, name_parse_takes_backslashes=False, takes_ctrl_c_at_buffer_head=False,
     break_echo="")
 

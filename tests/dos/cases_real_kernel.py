@@ -87,7 +87,35 @@ def check_read_only(tail, exit_status, report):
     checks.true(got.startswith(t.BANNER_LINES), f"the banner lines in {got!r}")
 
 
-DRIVE_PRESENT, CURRENT_DIRECTORY = 0x36, 0x47
+DRIVE_PRESENT, CURRENT_DIRECTORY, DELETE, DISK_MET = 0x36, 0x47, 0x41, 0xFF
+
+
+@case("real_kernel.disk.not_ready_with_no_arguments_and_no_random", needs="disk_errors")
+def check_not_ready_without_random():
+    """C: not ready, and no RANDOM on it: the first clean-up meets the drive and is caught.
+    A kernel that trusts the drive once it has failed its 36h (FreeDOS) answers the second
+    clean-up from what it holds: no RANDOM, so nothing to delete and no failure, status 1 and
+    no report. Every other kernel meets the drive again, and that failure is reported (255).
+    DISKLOG shows which of the two the kernel did."""
+    result = rig.run(rig.Scenario(batch=[
+        LOAD, "set DISKLOG=D:\\CALLS.LOG", "DISKFAIL 80 80 0 D:\\Q.COM>D:\\OUT.TXT",
+        status("RUN"), "set DISKLOG=", "copy D:\\OUT.TXT C:\\OUT.TXT>NUL",
+        "copy D:\\CALLS.LOG C:\\CALLS.LOG>NUL"], files=ONE_SCREEN, timeout=20))
+    calls = list(result.files.get("CALLS.LOG", b""))
+    shown = " ".join(f"{c:02X}" for c in calls)
+    got = result.files.get("OUT.TXT", b"")
+    checks.true(got.startswith(t.BANNER_LINES), f"the banner lines in {got!r}")
+    if rig.kernel().trusts_a_failed_hard_disk:
+        checks.status(result, "RUN", 1)
+        checks.equal(REPORT.findall(got), [], f"the report in {got!r}")
+        checks.equal(calls.count(DISK_MET), 1, f"calls that met the drive, in {shown}")
+        checks.true(DELETE not in calls, f"a deletion with no RANDOM found: {shown}")
+    else:
+        checks.status(result, "RUN", 255)
+        checks.equal(REPORT.findall(got), [b"Disk not ready"], f"the failure of the report in {got!r}")
+        checks.equal(calls.count(DISK_MET), 2, f"calls that met the drive, in {shown}")
+    checks.equal(result.files.get("RANDOM"), None, "RANDOM on C:")
+    checks.equal(result.files.get("OUT.ANS"), None, "OUT.ANS")
 
 
 @case("real_kernel.floppy_not_ready_with_no_arguments", needs="disk_errors")

@@ -21,6 +21,7 @@ import stack_depth  # noqa: E402
 
 LOG = "DEPTH.LOG"
 OBJDUMP = "objdump"
+KEPT = b"not a listing\r\n"
 LINE = re.compile(rb"^([0-9A-F]{2}) ([0-9A-F]{4}) ([0-9A-F]{4})$")
 
 
@@ -123,11 +124,19 @@ def check_run(tail):
 
 @case("stack.critical_error_run_within_the_count", needs="disk_errors")
 def check_critical_error_run():
-    # C: not ready from the start: the full path of "random" meets the critical error, and the
-    # report's release of files and deletion meet it again. All of it runs from D:.
+    # C: not ready from the start: the full path of "random" meets the critical error, the
+    # clean-up runs again and meets it again, and the report follows. All of it runs from D:.
+    # A RANDOM on C: takes every kernel to the report: FreeDOS, once it has failed the drive's
+    # 36h, answers the next 36h and the search from what it holds, without the disk; with no
+    # RANDOM there it finds none and the run ends with 1, the report's road not run. With one,
+    # the deletion meets the drive.
     run = (f"DISKFAIL 80 80 0 D:\\S.COM D:\\RUN.LOG {stack_bounds()} D:\\Q.COM>D:\\OUT.TXT")
     result = rig.run(rig.Scenario(batch=[
         "copy C:\\STACKUSE.COM D:\\S.COM>NUL", "copy C:\\QUORBEL.COM D:\\Q.COM>NUL", run,
-        status("RUN"), "copy D:\\RUN.LOG C:\\RUN.LOG>NUL"], files=ONE_SCREEN))
-    checks.true(result.statuses.get("RUN") in (1, 255), f"status {result.statuses.get('RUN')}: no failure met")
+        status("RUN"), "copy D:\\RUN.LOG C:\\RUN.LOG>NUL", "copy D:\\OUT.TXT C:\\OUT.TXT>NUL"],
+        files={**ONE_SCREEN, "RANDOM": KEPT}))
+    checks.status(result, "RUN", 255)
+    got = result.files.get("OUT.TXT", b"")
+    checks.true(b"\r\nDisk not ready in line " in got, f"the report of the drive in {got!r}")
+    checks.equal(result.files.get("RANDOM"), KEPT, "RANDOM on C:")
     check_run_depth(result, "RUN")

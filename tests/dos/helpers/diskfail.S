@@ -8,8 +8,9 @@
 # (30h and 59h apart: a critical-error handler may make them) that finds the kernel's
 # critical-error flag still set ends DISKFAIL with 253. Else it ends with PROGRAM's return code;
 # 254 when it cannot start. With DISKLOG=FILE in the environment, FILE gets the AH of every DOS
-# call made while PROGRAM ran but 30h and 59h (a critical-error handler's), a byte each, at most
-# 255, written once the disk answers again.
+# call made while PROGRAM ran but 30h and 59h (a critical-error handler's), a byte each, and FFh
+# after a call during which the disk failed; at most 255 bytes, written once the disk answers
+# again.
 
     .code16
     .text
@@ -80,10 +81,27 @@ disk:
     je 2f
     cmpb $0x43, %ah
     jne 1f
-2:  movb %cs:status, %ah
+2:  call log_disk_failure
+    movb %cs:status, %ah
     stc
     lret $2                     # the caller's flags dropped: carry set
 1:  ljmp *%cs:old_disk
+
+# log_disk_failure: FFh in the log after the DOS call during which the disk failed, once for
+# the call however often the kernel retries it.
+log_disk_failure:
+    pushw %bx
+    movw %cs:calls_logged, %bx
+    cmpw $255, %bx
+    jae 1f
+    testw %bx, %bx
+    jz 2f
+    cmpb $0xFF, %cs:calls-1(%bx)
+    je 1f
+2:  movb $0xFF, %cs:calls(%bx)
+    incw %cs:calls_logged
+1:  popw %bx
+    ret
 
 # The DOS entry: the program's open of its listing arms the failing disk; a call made while the
 # critical-error flag is still set is seen.
