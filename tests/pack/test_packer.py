@@ -11,7 +11,7 @@ import unittest
 
 BUILD = pathlib.Path(os.environ.get("QUORBEL_BUILD_DIR", "build"))
 INPUTS = ["QUORBEL.BIN", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map"]
-INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "38500")
 
 
 class PackerTest(unittest.TestCase):

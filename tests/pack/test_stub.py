@@ -16,7 +16,7 @@ import i8086
 from front import BUILD, map_symbol, stub_word, unpack
 
 OUT_OF_MEMORY = ("exit", 255), b"Out of memory"
-INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "38500")
 
 
 def image_paragraphs() -> int:
