@@ -95,7 +95,7 @@ def bare_texts(program: bytes, start: int, end: int) -> list:
 @case("memory.bare_text_lies_below_the_frames_at_the_top")
 def check_bare_text_placed():
     """Where "Out of memory" is taken from when the block is too small: in QUORBEL.COM, by the
-    unpacking stub at its front, below the file's last bytes, on which the kernel's frames land
+    unpacking stub's head, below the file's last bytes, on which the kernel's frames land
     when the block only just holds that file. The image the stub unpacks needs no such text of its
     own, as the stub has made the block hold it."""
     packed = (build_dir() / "QUORBEL.COM").read_bytes()
