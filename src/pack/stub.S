@@ -90,7 +90,8 @@ stub_text_begin:
 
     # The decoder: position-independent, run where it was moved, with DF set. SI = the next
     # stream byte, DI = the next output byte, both going down; AL = the bit byte: the bits not
-    # yet read, from its top, then a 1, then zeros; BP = the last offset plus 255.
+    # yet read, from its top, then a 1, then zeros; BP = the last offset plus 255; CX = 0 at
+    # the start (after the move) and after each string copy.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
