@@ -6,209 +6,216 @@
 namespace lz {
 namespace {
 
-// The instructions stub.S's decoder runs on each of its paths.
+// The instructions stub.S's decoder runs on each of its paths, an element of a repeated string
+// instruction counted as one.
 namespace run {
-constexpr unsigned token = 3;                        // lodsb, a copy, the first shift
-constexpr unsigned literals[3] = {2, 3, 4};          // none, one (movsb), two (movsw)
-constexpr unsigned many_literals = 6;                // + the ext and a repeated movsb
-constexpr unsigned nearest = 11, by_byte = 8, far = 13, last = 6;  // + nibbles
-constexpr unsigned end = 7;
-constexpr unsigned length = 4, copy = 4;             // + the length
-constexpr unsigned longer = 2;                       // + the ext
-constexpr unsigned call = 1;                         // of the ext or the nibble
-constexpr unsigned ext[3] = {5, 9, 11};              // a nibble; 15 and a byte; 15, 255, a word
-constexpr unsigned nibble_left_over = 7, nibble_fetched = 8;
+// A bit read at each place that reads one: as it comes out of the bit byte, or with the next bit
+// byte taken first.
+constexpr unsigned flag_after_match[2] = {2, 3}, flag_after_match_taken = 6;
+constexpr unsigned flag_after_literals = 3, flag_after_literals_taken = 5;
+// A gamma code: its site sets CX and shifts the first bit out; a 0 with bits left ends it there.
+constexpr unsigned gamma_site = 2, gamma_one = 1;
+// Else a call, and the first bit as it came (a 1), or with the next bit byte taken first.
+constexpr unsigned gamma_called = 3, gamma_called_taken = 6;
+// Each digit, and each bit after it: a 1 goes on, a 0 ends it; either with the next bit byte
+// taken first.
+constexpr unsigned gamma_digit = 3, gamma_digit_taken = 5;
+constexpr unsigned gamma_more[2] = {2, 3}, gamma_more_taken = 6;
+constexpr unsigned gamma_return = 1;
+constexpr unsigned new_offset = 4;         // the offset from h and its low byte
+constexpr unsigned copy = 6;               // save SI, lea, movsb, restore, cmp, jne; + a repeated movsb
+constexpr unsigned end = 2;                // cld, ret
 }  // namespace run
 
-enum Source : uint8_t { nearest, by_byte, far, last };
-
-constexpr unsigned ext_limits[2] = {15, 15 + 255};
-
-unsigned ext_kind(unsigned value) { return value < ext_limits[0] ? 0 : value < ext_limits[1] ? 1 : 2; }
-
-// Bits of a value given as ext: a nibble, and a byte, and a word.
-constexpr unsigned ext_bits_of_kind[3] = {4, 12, 28};
-
-unsigned ext_bits(unsigned value) { return ext_bits_of_kind[ext_kind(value)]; }
-
-Source source_for(unsigned offset) { return offset <= 32 ? nearest : offset <= 512 ? by_byte : far; }
-
 // What each part of a stream costs the packer: its bits, and an estimate of the decoder's
-// instructions for it (a nibble costs the mean of its two paths).
+// instructions for it.
 struct Cost {
     double bits = 0, instructions = 0;
     Cost operator+(Cost other) const { return {bits + other.bits, instructions + other.instructions}; }
 };
 
-constexpr double nibble_instructions = run::call + (run::nibble_left_over + run::nibble_fetched) / 2.0;
+// About what taking a bit byte adds to a bit's reading, on average over the places that read one.
+constexpr double refill_per_bit = 3.0 / 8;
 
-Cost ext_cost(unsigned value) {
-    return {double(ext_bits(value)), run::call + run::ext[ext_kind(value)] + nibble_instructions};
+unsigned digits(unsigned value) {
+    unsigned k = 0;
+    while (value >>= 1) ++k;
+    return k;
+}
+
+Cost bits(unsigned count) { return {double(count), count * refill_per_bit}; }
+
+Cost gamma_cost(unsigned value) {
+    unsigned k = digits(value);
+    double instructions =
+        k == 0 ? run::gamma_site + run::gamma_one
+               : run::gamma_site + run::gamma_called + k * run::gamma_digit + (k - 1) * run::gamma_more[1] +
+                     run::gamma_more[0] + run::gamma_return;
+    return bits(2 * k + 1) + Cost{0, instructions};
 }
 
 Cost literals_cost(unsigned count) {
-    Cost bytes{8.0 * count, 0};
-    if (count < 3) return bytes + Cost{0, double(run::literals[count])};
-    return bytes + ext_cost(count - 3) + Cost{0, double(run::many_literals + count)};
+    return bits(1) + Cost{8.0 * count, double(run::flag_after_match[0] + count)} +
+           gamma_cost(count);
 }
 
-Cost source_cost(Source source) {
-    switch (source) {
-    case nearest: return {4, run::nearest + nibble_instructions};
-    case by_byte: return {8, run::by_byte};
-    case far: return {12, run::far + nibble_instructions};
-    case last: return {0, run::last};
-    }
-    return {};
+unsigned high_part(unsigned offset) { return (offset - 1) / 256 + 1; }
+
+Cost copy_cost(unsigned length) { return gamma_cost(length - 1) + Cost{0, double(run::copy + length - 1)}; }
+
+// The flag before a match costs as much after a match (1) as after literals, either way.
+Cost new_offset_cost(unsigned offset, unsigned length) {
+    return bits(1) + Cost{8, double(run::flag_after_match[1] + run::new_offset)} +
+           gamma_cost(high_part(offset)) + copy_cost(length);
 }
 
-Cost length_cost(unsigned length) {
-    Cost copy{0, double(run::length + run::copy + length)};
-    if (length <= 8) return copy;
-    return copy + ext_cost(length - 9) + Cost{0, double(run::longer)};
+Cost last_offset_cost(unsigned length) {
+    return bits(1) + Cost{0, double(run::flag_after_literals)} + copy_cost(length);
 }
 
-constexpr double token_bits = 8;
-
-// A token, then its ext, literals, offset parts and length ext, nibbles packed two to a byte where
-// the decoder reads them.
+// Writes bits and bytes in the order the decoder reads them; the stream is laid out the other way
+// round, as it is read from its last byte down.
 class Writer {
 public:
-    void byte(uint8_t value) { out_.push_back(value); }
-    void word(unsigned value) {
-        byte(uint8_t(value));
-        byte(uint8_t(value >> 8));
-    }
-    void nibble(unsigned value) {
-        if (left_over_) {
-            out_[left_over_at_] |= uint8_t(value << 4);
-            left_over_ = false;
-        } else {
-            left_over_at_ = out_.size();
-            out_.push_back(uint8_t(value));
-            left_over_ = true;
+    void bit(unsigned value) {
+        if (left_ == 0) {
+            at_ = out_.size();
+            out_.push_back(0);
+            left_ = 8;
         }
+        --left_;
+        out_[at_] |= uint8_t(value << left_);
     }
-    void ext(unsigned value) {
-        if (value < ext_limits[0]) return nibble(value);
-        nibble(15);
-        if (value < ext_limits[1]) return byte(uint8_t(value - 15));
-        byte(255);
-        word(value);
+    void byte(uint8_t value) { out_.push_back(value); }
+    void gamma(unsigned value) {
+        for (unsigned k = digits(value); k--;) {
+            bit(1);
+            bit(value >> k & 1);
+        }
+        bit(0);
     }
-    Bytes take() { return std::move(out_); }
+    Bytes take() {
+        std::reverse(out_.begin(), out_.end());
+        return std::move(out_);
+    }
 
 private:
     Bytes out_;
-    size_t left_over_at_ = 0;
-    bool left_over_ = false;
+    size_t at_ = 0;
+    unsigned left_ = 0;
 };
 
-// Reads a stream as the decoder does: notes for every byte written how far the write runs ahead
-// of the reads, and counts the decoder's instructions.
+// Reads packed bytes as the decoder does, from their last byte down, and writes the output from
+// its last byte down: counts the decoder's instructions and notes how far up the output a write
+// lands on a stream byte not yet read, or the stream ends before its bytes in place.
 class Decoder {
 public:
-    explicit Decoder(const Bytes& in) : in_(in) {}
+    Decoder(const Bytes& in, size_t size) : in_(in), out_(size), to_read_(in.size()), to_write_(size) {}
 
     Bytes run() {
-        unsigned minus_offset = 0;
-        bool any_offset = false;
+        bool literals_before = false, any_offset = false;
+        unsigned minus_one = 0;  // the last offset less one
         for (;;) {
-            unsigned token = byte();
-            instructions_ += run::token;
-            unsigned count = token >> 6;
-            if (count < 3) {
-                instructions_ += run::literals[count];
+            bool new_offset;
+            if (literals_before) {
+                new_offset = !flag_after_literals();
             } else {
-                count = 3 + ext();
-                instructions_ += run::many_literals + count;
-            }
-            literals(count);
-            unsigned z = token & 1;
-            switch (token >> 4 & 3) {
-            case 0:  // minus (2n + Z + 1)
-                minus_offset = 0xFF00 | (~(2 * nibble() + z) & 0xFF);
-                instructions_ += run::nearest;
-                break;
-            case 1:
-                minus_offset = (0xFE | z) << 8 | byte();
-                instructions_ += run::by_byte;
-                break;
-            case 2:
-                minus_offset = ((~(2 * nibble() + z) - 2) & 0xFF) << 8;
-                minus_offset |= byte();
-                instructions_ += run::far;
-                break;
-            case 3:
-                if (!z) {
-                    instructions_ += run::end;
-                    return std::move(out_);
+                new_offset = flag_after_match();
+                if (!new_offset) {
+                    unsigned count = gamma();
+                    instructions_ += count;
+                    for (unsigned n = count; n; --n) put(byte());
+                    literals_before = true;
+                    continue;
                 }
-                if (!any_offset) throw std::runtime_error("a match at the last offset before any");
-                instructions_ += run::last;
-                break;
             }
-            any_offset = true;
-            unsigned length = token >> 1 & 7;
-            instructions_ += run::length;
-            if (length == 0) {
-                length = 8 + ext();
-                instructions_ += run::longer;
+            if (new_offset) {
+                unsigned high = gamma();
+                if (high > 255) throw std::runtime_error("an offset beyond 65280");
+                minus_one = (high - 1) * 256 + byte();
+                instructions_ += run::new_offset;
+                any_offset = true;
+            } else if (!any_offset) {
+                throw std::runtime_error("a match at the last offset before any");
             }
-            copy(0x10000 - minus_offset, length + 1);
+            unsigned length = gamma() + 1;
+            instructions_ += run::copy + length - 1;
+            for (unsigned n = length; n; --n) {
+                if (to_write_ + minus_one + 1 > out_.size()) throw std::runtime_error("a match beyond the output");
+                put(out_[to_write_ + minus_one]);
+            }
+            literals_before = false;
+            if (to_read_ == to_write_) {
+                instructions_ += run::end;
+                std::copy(in_.begin(), in_.begin() + long(to_read_), out_.begin());
+                return std::move(out_);
+            }
         }
     }
-    size_t gap() const { return gap_; }
+    size_t overrun() const { return overrun_; }
     size_t instructions() const { return instructions_; }
+    // The bytes left in place below where the stream ended.
+    size_t in_place() const { return to_write_; }
 
 private:
     uint8_t byte() {
-        if (read_ == in_.size()) throw std::runtime_error("stream ends early");
-        return in_[read_++];
+        if (to_read_ == 0) throw std::runtime_error("stream ends early");
+        return in_[--to_read_];
     }
-    unsigned nibble() {
-        instructions_ += run::call;
-        if (left_over_) {
-            left_over_ = false;
-            instructions_ += run::nibble_left_over;
-            return left_over_byte_ >> 4;
-        }
-        left_over_byte_ = byte();
-        left_over_ = true;
-        instructions_ += run::nibble_fetched;
-        return left_over_byte_ & 15;
+    // The bit buffer as the decoder holds it in AL: the bits not yet read, a 1, then zeros.
+    // Shifts one bit out; true when it had none left, and the next bit byte came in instead.
+    bool shift(unsigned& bit) {
+        bit = buffer_ >> 7;
+        buffer_ = uint8_t(buffer_ << 1);
+        if (buffer_ != 0) return false;
+        uint8_t next = byte();
+        bit = next >> 7;
+        buffer_ = uint8_t(next << 1 | 1);
+        return true;
     }
-    unsigned ext() {
-        unsigned value = nibble();
-        instructions_ += run::call;
-        if (value == 15) {
-            value += byte();
-            if (value == 15 + 255) value = byte() | byte() << 8;
+    bool flag_after_match() {
+        unsigned bit;
+        instructions_ += shift(bit) ? run::flag_after_match_taken : run::flag_after_match[bit];
+        return bit;
+    }
+    bool flag_after_literals() {
+        unsigned bit;
+        instructions_ += shift(bit) ? run::flag_after_literals_taken : run::flag_after_literals;
+        return bit;
+    }
+    unsigned gamma() {
+        unsigned value = 1, more, digit;
+        instructions_ += run::gamma_site;
+        bool taken = shift(more);
+        if (!taken && !more) {
+            instructions_ += run::gamma_one;
+            return value;
         }
-        instructions_ += run::ext[ext_kind(value)];
+        instructions_ += taken ? run::gamma_called_taken : run::gamma_called;
+        while (more) {
+            instructions_ += shift(digit) ? run::gamma_digit_taken : run::gamma_digit;
+            if (value >= 0x8000) throw std::runtime_error("a gamma code beyond 16 bits");
+            value = value * 2 + digit;
+            instructions_ += shift(more) ? run::gamma_more_taken : run::gamma_more[more];
+        }
+        instructions_ += run::gamma_return;
         return value;
     }
-    void literals(unsigned count) {
-        for (unsigned n = count; n; --n) put(byte());
-    }
-    void copy(size_t offset, size_t length) {
-        if (offset > out_.size()) throw std::runtime_error("match before the start");
-        instructions_ += run::copy + length;
-        for (size_t n = length; n; --n) put(out_[out_.size() - offset]);
-    }
+    // A write must land above every byte not yet read: the first TO_WRITE_ + 1 bytes of the output
+    // would have to be in place for this one not to.
     void put(uint8_t value) {
-        // Written at address out_.size(); the first byte not yet read lies at gap + read_.
-        gap_ = std::max(gap_, out_.size() + 1 > read_ ? out_.size() + 1 - read_ : 0);
-        out_.push_back(value);
+        if (to_write_ == 0) throw std::runtime_error("more output than expected");
+        --to_write_;
+        if (to_write_ < to_read_) overrun_ = std::max(overrun_, to_write_ + 1);
+        out_[to_write_] = value;
     }
 
     const Bytes& in_;
     Bytes out_;
-    size_t read_ = 0;
-    size_t gap_ = 0;
+    size_t to_read_, to_write_;  // the bytes below the next to read, and below the next to write
+    size_t overrun_ = 0;
     size_t instructions_ = 0;
-    uint8_t left_over_byte_ = 0;
-    bool left_over_ = false;
+    uint8_t buffer_ = 0x80;
 };
 
 // How many offsets beyond those of the cheapest matches each position offers for a later match:
@@ -218,29 +225,34 @@ constexpr unsigned farther_offsets = 64;
 // at many offsets.
 constexpr size_t kept = 256;
 
-// The parse: for every position the cheapest ways found to reach it after a match, one for each
-// last offset worth keeping, and after the literals of a sequence that has not had its match yet.
+// The parse, over the data in the order it is unpacked: for every position the cheapest ways found
+// to reach it after a match and after literals, one for each last offset worth keeping.
 struct State {
     double cost;
     unsigned offset;       // the last offset, 0 before any
     unsigned from;         // where the part that led here began
     unsigned from_offset;  // the last offset there
-    Source source;         // for a state after a match: where its offset came from
+    bool after_literals;   // for a state after a match: what came before it
+    bool repeated;         // for a state after a match: whether its offset was the last one
 };
 
 class Parse {
 public:
-    Parse(const Bytes& data, double weight)
-        : data_(data), n_(data.size()), weight_(weight), after_match_(n_ + 1), after_literals_(n_ + 1) {}
+    Parse(const Bytes& data, double weight, size_t in_place)
+        : data_(data), n_(data.size()), weight_(weight), in_place_(in_place),
+          after_match_(n_ + 1), after_literals_(n_ + 1) {}
 
     Bytes run() {
-        after_match_[0].push_back({0, 0, 0, 0, last});
+        after_match_[0].push_back({0, 0, 0, 0, false, false});
         std::vector<unsigned> length(std::min<size_t>(n_, max_offset) + 1, 0);
         for (size_t i = 0; i <= n_; ++i) {
             prune(after_match_[i]);
-            for (const State& s : after_match_[i]) add_source(i, s);
-            arrive_with_literals(i);
+            for (const State& s : after_match_[i]) {
+                add_source(i, s);
+                consider_end(i, s);
+            }
             if (i == n_) break;
+            arrive_with_literals(i);
             prune(after_literals_[i]);
             update_lengths(i, length);
             matches(i, length);
@@ -260,10 +272,9 @@ private:
     double per_byte() const { return cost(Cost{8, 1}); }
 
     // A state whose offset differs from the cheapest's pays off only through a match at the last
-    // offset, which saves at most what the dearest offset costs over it.
-    double worth() const { return cost(source_cost(far)) - cost(source_cost(last)) + 1; }
+    // offset, which saves at most what the dearest new offset costs over it.
+    double worth() const { return cost(new_offset_cost(max_offset, 2)) - cost(last_offset_cost(2)) + 1; }
 
-    // The cheapest first; of two alike, the nearer offset.
     static bool cheaper(const State& a, const State& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.offset < b.offset);
     }
@@ -279,7 +290,9 @@ private:
     }
 
     // What literals cost beyond their bytes, at least and at most.
-    double literals_spread() const { return cost(literals_cost(0xFFFF)) - per_byte() * 0xFFFF - cost(literals_cost(0)); }
+    double literals_spread() const {
+        return cost(literals_cost(0xFFFF)) - per_byte() * 0xFFFF - cost(literals_cost(1)) + per_byte();
+    }
 
     void add_source(size_t at, const State& s) {
         double start = s.cost - per_byte() * double(at);
@@ -304,9 +317,9 @@ private:
 
     void arrive_with_literals(size_t j) {
         for (const Literals& l : sources_)
-            if (j - l.at <= 0xFFFF)
+            if (j > l.at && j - l.at <= 0xFFFF)
                 relax(after_literals_[j], {l.cost + cost(literals_cost(unsigned(j - l.at))), l.offset, l.at,
-                                           l.offset, last});
+                                           l.offset, false, false});
     }
 
     static void relax(std::vector<State>& states, const State& s) {
@@ -326,45 +339,48 @@ private:
                 continue;
             }
             unsigned l = 0;
-            while (i + l < n_ && data_[i + l] == data_[i + l - o]) ++l;
+            while (i + l < n_ && l < 0xFFFF && data_[i + l] == data_[i + l - o]) ++l;
             length[o] = l;
         }
     }
 
-    double match_cost(const State& from, Source source, unsigned length) const {
-        return from.cost + token_bits + cost(source_cost(source) + length_cost(length));
-    }
-
-    // From the cheapest state at I, matches at every offset for the lengths no nearer offset
-    // reaches (a nearer offset costs no more bits); from each, a match at its last offset.
+    // A new offset costs as much after a match as after literals: from the cheapest state of
+    // either, matches at every offset for the lengths no nearer offset reaches (a nearer offset
+    // costs no more bits), and farther offsets at their full length, which may serve a later
+    // match as the last offset. From each state after literals, a match at its last offset.
     void matches(size_t i, const std::vector<unsigned>& length) {
-        const std::vector<State>& here = after_literals_[i];
-        if (here.empty()) return;
-        const State& best = *std::min_element(here.begin(), here.end(),
-                                              [](const State& a, const State& b) { return a.cost < b.cost; });
+        const State* best = nullptr;
+        bool after_literals = false;
+        for (bool literals : {false, true}) {
+            const std::vector<State>& states = literals ? after_literals_[i] : after_match_[i];
+            if (!states.empty() && (!best || states.front().cost < best->cost)) {
+                best = &states.front();
+                after_literals = literals;
+            }
+        }
+        if (!best) return;
         unsigned longest = 1, farther = 0;
         for (size_t o = 1; o < length.size() && o <= i; ++o) {
-            if (length[o] >= 2 && length[o] <= longest && farther < farther_offsets) {
-                ++farther;
-                // A farther offset at its full length: dearer now, but it may serve a later
-                // match as the last offset.
-                Source source = source_for(unsigned(o));
-                relax(after_match_[i + length[o]], {match_cost(best, source, length[o]), unsigned(o), unsigned(i),
-                                                    best.offset, source});
+            unsigned reach = length[o];
+            if (reach < 2) continue;
+            if (reach <= longest) {
+                if (farther++ < farther_offsets) new_match(i, *best, after_literals, unsigned(o), reach);
                 continue;
             }
-            if (length[o] <= longest) continue;
-            Source source = source_for(unsigned(o));
-            for (unsigned l = longest + 1; l <= length[o] && l <= 0xFFFF; ++l)
-                relax(after_match_[i + l], {match_cost(best, source, l), unsigned(o), unsigned(i), best.offset,
-                                            source});
-            longest = length[o];
+            for (unsigned l = longest + 1; l <= reach; ++l) new_match(i, *best, after_literals, unsigned(o), l);
+            longest = reach;
         }
-        for (const State& s : here) {
+        for (const State& s : after_literals_[i]) {
             if (s.offset == 0 || s.offset > i) continue;
-            for (unsigned l = 2; l <= length[s.offset] && l <= 0xFFFF; ++l)
-                relax(after_match_[i + l], {match_cost(s, last, l), s.offset, unsigned(i), s.offset, last});
+            for (unsigned l = 2; l <= length[s.offset]; ++l)
+                relax(after_match_[i + l],
+                      {s.cost + cost(last_offset_cost(l)), s.offset, unsigned(i), s.offset, true, true});
         }
+    }
+
+    void new_match(size_t i, const State& from, bool after_literals, unsigned offset, unsigned length) {
+        relax(after_match_[i + length], {from.cost + cost(new_offset_cost(offset, length)), offset, unsigned(i),
+                                         from.offset, after_literals, false});
     }
 
     static const State& find(const std::vector<State>& states, unsigned offset) {
@@ -373,83 +389,110 @@ private:
         throw std::logic_error("the parse lost a state");
     }
 
-    Bytes write() const {
-        struct Sequence {
-            unsigned at, count;             // the literals
-            unsigned offset, length;        // the match; length 0 ends the stream
-            Source source;
-        };
-        std::vector<Sequence> sequences;
-        // The cheapest end: the last literals, then the end token.
-        const State* s = &*std::min_element(after_literals_[n_].begin(), after_literals_[n_].end(),
-                                            [](const State& a, const State& b) { return a.cost < b.cost; });
-        sequences.push_back({s->from, unsigned(n_ - s->from), 0, 0, last});
-        const State* m = &find(after_match_[s->from], s->from_offset);
-        size_t at = s->from;
-        while (at > 0) {
-            const State& literals = find(after_literals_[m->from], m->from_offset);
-            sequences.push_back({literals.from, m->from - literals.from, m->offset, unsigned(at - m->from), m->source});
-            at = literals.from;
-            m = &find(after_match_[at], literals.from_offset);
+    // The end: after a match, at least in_place_ bytes left as they are, each a byte of the file.
+    // The cheapest such end so far.
+    void consider_end(size_t at, const State& s) {
+        size_t count = n_ - at;
+        if (at == 0 || count < in_place_) return;
+        double total = s.cost + 8.0 * double(count);
+        if (!end_found_ || total < end_cost_) {
+            end_found_ = true;
+            end_cost_ = total;
+            end_at_ = unsigned(at);
+            end_offset_ = s.offset;
         }
-        std::reverse(sequences.begin(), sequences.end());
+    }
+
+    // From the cheapest end, each part back to the start; then the bytes in place and the stream.
+    Bytes write() const {
+        if (!end_found_) throw std::invalid_argument("nothing repeats in the data: no match to end the stream");
+        struct Part {
+            bool literals, repeated;
+            unsigned at, length, offset;
+        };
+        std::vector<Part> parts;
+        const State* s = &find(after_match_[end_at_], end_offset_);
+        unsigned at = end_at_;
+        while (at > 0) {
+            parts.push_back({false, s->repeated, s->from, at - s->from, s->offset});
+            at = s->from;
+            if (s->after_literals) {
+                const State& l = find(after_literals_[at], s->from_offset);
+                parts.push_back({true, false, l.from, at - l.from, 0});
+                at = l.from;
+                s = &find(after_match_[at], l.from_offset);
+            } else {
+                s = &find(after_match_[at], s->from_offset);
+            }
+        }
+        std::reverse(parts.begin(), parts.end());
 
         Writer out;
-        for (const Sequence& q : sequences) {
-            unsigned o = q.offset, kind = 3, z = 0;
-            int nibble = -1, byte = -1;
-            if (q.length == 0) {  // the end
-            } else if (q.source == nearest) {
-                kind = 0;
-                nibble = int(o - 1) / 2;
-                z = (o - 1) % 2;
-            } else if (q.source == by_byte) {
-                kind = 1;
-                z = o <= 256;
-                byte = int((2 - z) * 256 - o);
-            } else if (q.source == far) {
-                kind = 2;
-                unsigned h = (o - 1) / 256 - 2;
-                nibble = int(h / 2);
-                z = h % 2;
-                byte = int((h + 3) * 256 - o);
+        bool literals_before = false;
+        for (const Part& p : parts) {
+            if (p.literals) {
+                out.bit(0);
+                out.gamma(p.length);
+                for (unsigned k = 0; k < p.length; ++k) out.byte(data_[p.at + k]);
             } else {
-                z = 1;
+                out.bit(literals_before ? p.repeated : !p.repeated);
+                if (!p.repeated) {
+                    out.gamma(high_part(p.offset));
+                    out.byte(uint8_t((p.offset - 1) % 256));
+                }
+                out.gamma(p.length - 1);
             }
-            unsigned length_field = q.length == 0 ? 1 : q.length <= 8 ? q.length - 1 : 0;
-            out.byte(uint8_t(std::min(q.count, 3u) << 6 | kind << 4 | length_field << 1 | z));
-            if (q.count >= 3) out.ext(q.count - 3);
-            for (unsigned k = 0; k < q.count; ++k) out.byte(data_[q.at + k]);
-            if (nibble >= 0) out.nibble(unsigned(nibble));
-            if (byte >= 0) out.byte(uint8_t(byte));
-            if (q.length > 8) out.ext(q.length - 9);
+            literals_before = p.literals;
         }
-        return out.take();
+        Bytes packed(data_.rbegin(), data_.rend() - end_at_);
+        Bytes stream = out.take();
+        packed.insert(packed.end(), stream.begin(), stream.end());
+        return packed;
     }
 
     const Bytes& data_;
     const size_t n_;
     const double weight_;
+    const size_t in_place_;
     std::vector<std::vector<State>> after_match_, after_literals_;
     std::vector<Literals> sources_;
+    double end_cost_ = 0;
+    unsigned end_at_ = 0, end_offset_ = 0;
+    bool end_found_ = false;
 };
+
+Decoder decoded(const Bytes& packed, size_t size) {
+    Decoder decoder(packed, size);
+    decoder.run();
+    return decoder;
+}
 
 }  // namespace
 
-Bytes pack(const Bytes& data, double weight) { return Parse(data, weight).run(); }
-
-Bytes unpack(const Bytes& stream) { return Decoder(stream).run(); }
-
-size_t in_place_gap(const Bytes& stream) {
-    Decoder decoder(stream);
-    decoder.run();
-    return decoder.gap();
+Bytes pack_leaving(const Bytes& data, double weight, size_t in_place) {
+    Bytes order(data.rbegin(), data.rend());
+    return Parse(order, weight, in_place).run();
 }
 
-size_t decoder_instructions(const Bytes& stream) {
-    Decoder decoder(stream);
-    decoder.run();
-    return decoder.instructions();
+Bytes pack(const Bytes& data, double weight) {
+    // More bytes left in place where a write would land on the stream, or where the stream would
+    // end above them after a match that happens to leave reads and writes at the same byte.
+    for (size_t in_place = 0;;) {
+        Bytes packed = pack_leaving(data, weight, in_place);
+        Decoder decoder(packed, data.size());
+        Bytes out = decoder.run();
+        size_t more = std::max(decoder.overrun(), out == data ? 0 : decoder.in_place());
+        if (more == 0) return packed;
+        in_place = std::max(in_place + 1, more);
+    }
 }
+
+Bytes unpack(const Bytes& packed, size_t size) { return Decoder(packed, size).run(); }
+
+size_t in_place_overrun(const Bytes& packed, size_t size) { return decoded(packed, size).overrun(); }
+
+size_t left_in_place(const Bytes& packed, size_t size) { return decoded(packed, size).in_place(); }
+
+size_t decoder_instructions(const Bytes& packed, size_t size) { return decoded(packed, size).instructions(); }
 
 }  // namespace lz

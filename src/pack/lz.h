@@ -1,26 +1,26 @@
 // The packed form of the program's image, and its definition as a decoder.
 //
-// The stream is a row of sequences, read front to back: some literal bytes, then a match that
-// copies bytes from earlier output. Each sequence begins with a token byte
+// The image is unpacked from its last byte down to its first, and the stream is read in the same
+// direction: "next" and "before" below are in that order. A stream is a row of literal runs and
+// matches; a match copies bytes from as far up in the output as its offset says, one by one, so
+// it may overlap its own output.
 //
-//   bit 7-6  LL    literals: 0 to 2, or 3 for 3 + ext
-//   bit 5-4  XY    where the match's offset comes from (below)
-//   bit 3-1  MMM   match length: MMM + 1 (2 to 8), or 0 for 9 + ext
-//   bit 0    Z     a bit of the offset, or for XY = 11 which kind it is
+// Bits come from bit bytes, the high bit first: a bit byte is taken from the stream when the one
+// before it is used up, and whole bytes (literals, an offset's low byte) are taken as they are
+// needed, between bit bytes.
 //
-// then ext for the literals, the literals, the offset's nibbles and bytes, and ext for the length.
-// Nibbles come in bytes of their own, the low half first: a byte is read where a nibble is needed
-// and none is left over.
+//   gamma:            v = 1; while bit() == 1: v = 2v + bit()
+//   at the start, and after a match:  bit 0: a literal run; 1: a match at a new offset
+//   after a literal run:              bit 0: a match at a new offset; 1: at the last offset
+//   literal run:      n = gamma, then n bytes
+//   new offset:       h = gamma (at most 255), then a byte b: offset = (h - 1) * 256 + b + 1;
+//                     then length = gamma + 1
+//   last offset:      length = gamma + 1, at the offset of the match before
 //
-//   ext:     a nibble n < 15; or 15 + a byte b < 255; or, after 15 and 255, a 16-bit word
-//   XY = 00  offset 1 to 32:     a nibble n;            offset = 2n + Z + 1
-//   XY = 01  offset 1 to 512:    a byte s;              offset = (2 - Z) * 256 - s
-//   XY = 10  offset 513 to 8704: a nibble n, a byte s;  offset = (2n + Z + 3) * 256 - s
-//   XY = 11, Z = 1: the offset of the last match
-//   XY = 11, Z = 0: the end of the stream, after the token's literals
-//
-// A match copies its bytes one by one from offset bytes back, so it may overlap its output.
-// Nothing else: no header, no count.
+// The packed bytes are laid where the output goes, their first byte at its first: the output's
+// first bytes as they are, then the stream. After a match, the stream ends where the next byte
+// to read is the next byte to write: the bytes below are already in place. Nothing else: no
+// header, no count.
 #pragma once
 
 #include <cstddef>
@@ -31,23 +31,33 @@ namespace lz {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned max_offset = 8704;
+constexpr unsigned max_offset = 65280;
 
-// A stream of this form for DATA, the cheapest for WEIGHT (an optimal parse over the last offset
-// too); the same bytes every time. WEIGHT is what an instruction of the stub's decoder weighs
-// against a bit of the stream when the packer chooses between two ways of writing the same bytes:
-// 0 packs to the fewest bits, more trades bits for fewer instructions (layout::build chooses it).
+// DATA packed in this form, the cheapest for WEIGHT (an optimal parse over the last offset too)
+// that unpacks in place (in_place_overrun); the same bytes every time. WEIGHT is what an
+// instruction of the stub's decoder weighs against a bit of the stream when the packer chooses
+// between two ways of writing the same bytes: 0 packs to the fewest bits, more trades bits for
+// fewer instructions (layout::build chooses it). Throws std::invalid_argument on data in which no
+// two bytes repeat: the stream ends after a match.
 Bytes pack(const Bytes& data, double weight);
 
-// DATA as the stream gives it back. Throws std::runtime_error on a stream that is not of the form.
-Bytes unpack(const Bytes& stream);
+// DATA packed as pack does it with at least IN_PLACE of its first bytes left in place, whether or
+// not it then unpacks in place: what pack tries until it does.
+Bytes pack_leaving(const Bytes& data, double weight, size_t in_place);
 
-// For a stream unpacked in place, its output written from address 0 and the stream laid from
-// address GAP up: the least GAP at which no byte is written over a stream byte not yet read.
-size_t in_place_gap(const Bytes& stream);
+// The SIZE bytes that PACKED unpacks to. Throws std::runtime_error on bytes not of the form.
+Bytes unpack(const Bytes& packed, size_t size);
 
-// How many instructions the stub's decoder runs for STREAM, each element of a repeated string
-// instruction counted as one.
-size_t decoder_instructions(const Bytes& stream);
+// For PACKED unpacking SIZE bytes: how many bytes at the start of the output must be left in
+// place for no write to land on a stream byte not yet read, and for the stream not to end
+// early; 0 where it unpacks in place as it is.
+size_t in_place_overrun(const Bytes& packed, size_t size);
+
+// How many of the first bytes PACKED, unpacking SIZE bytes, leaves where they are.
+size_t left_in_place(const Bytes& packed, size_t size);
+
+// How many instructions the stub's decoder runs for PACKED unpacking SIZE bytes, each element of
+// a repeated string instruction counted as one.
+size_t decoder_instructions(const Bytes& packed, size_t size);
 
 }  // namespace lz

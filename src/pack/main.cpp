@@ -1,5 +1,5 @@
-// quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET INSTRUCTIONS: OUT = the stub's head, IMAGE
-// packed, the decoder, unpacking within INSTRUCTIONS. The image's block size comes from its linker
+// quorbel_pack IMAGE IMAGE_MAP STUB STUB_MAP OUT BUDGET INSTRUCTIONS: OUT = the stub's jump, IMAGE
+// packed, the stub's head and decoder, unpacking within INSTRUCTIONS. The image's block size comes from its linker
 // map, the stub's words from its own. OUT is written whole or not at all: not when it would be over
 // BUDGET bytes, not when it names an input, and never deleted.
 #include <cstdio>
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
                                      " bytes, over its size budget of " + std::to_string(budget) +
                                      ": nothing written");
         write(out, file);
-        std::printf("%s: %zu bytes (image %zu, packed %u, head %u, decoder %u), %u paragraphs, "
+        std::printf("%s: %zu bytes (image %zu, jump %u, packed %u, head %u, decoder %u), %u paragraphs, "
                     "unpacked in %zu instructions (each weighed at %.3f bits)\n",
-                    out, file.size(), image.bytes.size(), placed.stream, placed.head, placed.decoder,
-                    placed.need, placed.instructions, placed.weight);
+                    out, file.size(), image.bytes.size(), layout::entry_size, placed.packed, placed.head,
+                    placed.decoder, placed.need, placed.instructions, placed.weight);
         return 0;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "quorbel_pack: %s\n", failure.what());

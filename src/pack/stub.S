@@ -1,13 +1,13 @@
-# The front of QUORBEL.COM: it makes room for the program's image, moves the packed image and the
-# decoder up out of the way, and unpacks the image in place at 100h. Plain 8086 code, so that the
-# program's own CPU test, in the image, is reached on any CPU.
+# The front of QUORBEL.COM: it makes room for the program's image, moves the decoder up out of the
+# way, and unpacks the image in place at 100h, from its last byte down. Plain 8086 code, so that
+# the program's own CPU test, in the image, is reached on any CPU.
 #
-# File:   [head][packed image][decoder]             loaded at 100h
-# Run:    [image being written ... ][packed rest][decoder][stack]
-# The packed form is lz.h's: a token byte for each sequence of literals and a match.
-# The packer fills in the 1234h words, each marked by the symbol "field" gives it (layout.h names
-# them), and lays the packed image so far up that the output never reaches a stream byte not yet
-# read.
+# File:   [jump][the image's first bytes, in place][stream][head][decoder]    loaded at 100h
+# Run:    [jump][in place][stream being read ... image being written][decoder][stack]
+# The packed form is lz.h's. The jump takes the place of the image's own first three bytes, which
+# begin with a jump too: the head writes the image's two bytes after it. The packer fills in the
+# 1234h words, each marked by the symbol "field" gives it (layout.h names them), and the head is
+# laid behind the stream, so that the words that name places in it are the packer's too.
 
     .code16
     .arch i8086
@@ -18,9 +18,16 @@
     .set \name, . - 2
     .endm
 
-    .section .head, "ax"
+    .section .entry, "ax"
     .globl _start
 _start:
+    .byte 0xE9                  # jmp near: to the head, behind the stream
+    .word 0x1234
+    field stub_entry_jump
+
+    .section .head, "ax"
+    .globl stub_head_begin
+stub_head_begin:
     movb $0x30, %ah             # AH=30h get version: DOS 1 has no 4Ah and no 4Ch
     int $0x21
     cmpb $2, %al
@@ -44,7 +51,9 @@ _start:
     jc out_of_memory
 2:  movw $0x1234, %sp           # the top of what the block is made to hold
     field stub_stack_top
-    std                         # move packed image and decoder up, from their last word down
+    movw $0x1234, 0x101         # the image's own bytes after the jump
+    field stub_image_word
+    std                         # the decoder up behind the image, from its last word down
     movw $0x1234, %si
     field stub_move_source_last
     movw $0x1234, %di
@@ -52,18 +61,20 @@ _start:
     movw $0x1234, %cx
     field stub_move_count
     rep movsw
-    cld
-    movw $0x1234, %si           # the packed image, moved
-    field stub_stream
-    movw $0x100, %di
-    pushw %di                   # the decoder returns into the image
-    xorw %dx, %dx               # DH: no nibble left over
-    movw $0x1234, %ax           # the decoder, moved
-    field stub_decoder
-    jmp *%ax
+    movw $0x1234, %si           # the stream's last byte, read first
+    field stub_stream_last
+    movw $0x1234, %di           # the image's last byte, written first
+    field stub_image_last
+    movw $0x100, %ax            # the decoder returns into the image
+    pushw %ax
+    movb $0x80, %al             # no bit left
+    .byte 0xE9                  # jmp near: to the decoder, moved
+    .word 0x1234
+    field stub_decoder_jump
 
 out_of_memory:                  # as the image's own start-up says it, with status 255
-    movw $out_of_memory_text, %si
+    movw $0x1234, %si
+    field stub_text
 3:  lodsb
     testb %al, %al
     jz 4f
@@ -73,113 +84,76 @@ out_of_memory:                  # as the image's own start-up says it, with stat
     jmp 3b
 4:  movw $0x4CFF, %ax
     int $0x21
-out_of_memory_text:
+    .globl stub_text_begin
+stub_text_begin:
     .ascii "Out of memory\0"
 
-    # The decoder: position-independent, run where it was moved. SI = stream, DI = output,
-    # BP = minus the last offset, DH = a byte whose high nibble is left over (0: none), CH = 0.
-    # For each token: AL is shifted left to read LL, X and Y in turn; DL keeps it whole.
+    # The decoder: position-independent, run where it was moved, with DF set. SI = the next
+    # stream byte, DI = the next output byte, both going down; AL = the bit byte: the bits not
+    # yet read, from its top, then a 1, then zeros; BP = the last offset plus 255; CX = 0 at
+    # the start (after the move) and after each string copy.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
-token:
+after_match:                    # 0: literals, 1: a match at a new offset
+    addb %al, %al
+    jnc literals
+    jnz new_offset
     lodsb
-    movb %al, %dl
-    addb %al, %al               # CF = LL's high bit, SF = its low bit
-    jc two_or_more
-    jns match
-    movsb                       # one literal
-match:
-    addb %al, %al               # SF = X
-    js far
-    addb %al, %al               # SF = Y
-    jns nearest
-    movb %dl, %ah               # XY = 01: offset 1 to 512, AH = FEh + Z
-    orb $0xFE, %ah
+    adcb %al, %al
+    jc new_offset
+literals:
+    incw %cx                    # CX is 0 after every string copy
+    addb %al, %al
+    jnc 1f                      # 0 with bits left: a run of 1
+    call gamma_more
+1:  rep movsb
+    addb %al, %al               # 0: a match at a new offset, 1: at the last offset
+    jnz 2f
     lodsb
+    adcb %al, %al
+2:  jc last_offset
 new_offset:
-    xchgw %ax, %bp              # BP = minus the offset
-length:
-    movb %dl, %cl
-    shrb $1, %cl
-    andb $7, %cl
-    jz longer                   # else the length is CX + 1
-copy:
-    movw %si, %ax
-    leaw (%bp,%di), %si
+    incw %cx                    # its high byte, plus one
+    addb %al, %al
+    jnc 1f
+    call gamma_more
+1:  movb %cl, %ch             # CX = 257 times it, then its low byte in place of the high
+    movb (%si), %cl             # byte's copy: the offset plus 255
+    decw %si
+    movw %cx, %bp
+last_offset:
+    movw $1, %cx                # the length less one
+    addb %al, %al
+    jnc 1f
+    call gamma_more
+1:  movw %si, %dx
+    leaw -255(%bp,%di), %si
     movsb
     rep movsb
-    movw %ax, %si
-    jmp token
-
-two_or_more:
-    js many
-    movsw                       # two literals
-    jmp match
-many:
-    pushw %ax
-    call ext
-    addw $3, %cx
-    rep movsb
-    popw %ax
-    jmp match
-
-nearest:                        # XY = 00: offset 1 to 32
-    call nibble
-    movb %dl, %ah
-    shrb $1, %ah                # CF = Z
-    adcb %al, %al
-    notb %al                    # 224 or more
-    cbw                         # AH = FFh
-    jmp new_offset
-
-far:
-    addb %al, %al               # SF = Y
-    js last_or_end
-    call nibble                 # XY = 10: offset 513 to 8704
-    movb %dl, %ah
-    shrb $1, %ah                # CF = Z
-    adcb %al, %al
-    notb %al
-    subb $2, %al
-    movb %al, %ah
-    lodsb
-    jmp new_offset
-
-last_or_end:
-    testb $8, %al               # Z, three shifts up
-    jnz length                  # Z = 1: the last offset
-    ret                         # Z = 0: the end
-
-longer:
-    call ext
-    addw $8, %cx
-    jmp copy
-
-ext:                            # CX = a nibble < 15, or 15 + a byte < 255, or a word (CX = 0)
-    call nibble
-    cmpb $15, %al
-    cbw
-    xchgw %ax, %cx
-    jb 1f
-    lodsb
-    addw %ax, %cx
-    cmpb $255, %al
-    jne 1f
-    lodsw
-    xchgw %ax, %cx
-1:  ret
-
-nibble:                         # AL = the nibble left over, or the low one of the next byte
-    movb %dh, %al
-    testb %al, %al
-    jz 2f
-    movb $4, %cl
-    shrb %cl, %al
-    movb $0, %dh
+    movw %dx, %si
+    cmpw %di, %si               # the stream ends where the bytes still to write lie in place
+    jne after_match
+    cld
     ret
-2:  lodsb
-    movb %al, %dh
-    orb $0x0F, %dh              # not 0 while its high nibble is left over
-    andb $0x0F, %al
-    ret
+
+    # An interleaved Elias gamma code, 1 before each digit and 0 after the last, into CX = 1 and
+    # on: each site shifts its first bit out itself, and calls here when it is not a 0 with bits
+    # left, with CF and ZF as that shift left them.
+gamma_more:
+    jnz 3f                      # a 1: a digit follows
+    lodsb                       # no bit was left: the next bit byte's first
+    adcb %al, %al
+    jnc 4f
+3:  addb %al, %al               # a digit
+    jnz 5f
+    lodsb
+    adcb %al, %al
+5:  adcw %cx, %cx
+    addb %al, %al               # 1: another digit, 0: the end
+    jnc 4f
+    jnz 3b
+    lodsb
+    adcb %al, %al
+    jc 3b
+4:  ret

@@ -1,11 +1,13 @@
-/* The unpacking stub, flat at 100h: its head, then its decoder. The packer finds the words it
-   fills in, where the decoder begins and where the file ends by their symbols in the map. */
+/* The unpacking stub, flat at 100h: its entry jump, its head, then its decoder. The packer lays
+   the stream between the jump and the head, and finds the words it fills in, where the head and
+   the decoder begin and where the file ends by their symbols in the map. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
 SECTIONS
 {
     . = 0x100;
+    .entry : { *(.entry) }
     .head : { *(.head) }
     .decoder : { *(.decoder) }
     stub_file_end = .;

@@ -47,10 +47,14 @@ BLOCK_TEST = bytes.fromhex("a10200 8cca 29d0 3d")
 
 def start_paragraphs() -> int:
     """The block QUORBEL.COM needs to start: the image, or more where unpacking it in place needs
-    room above it (the paragraphs the stub at its front tests its block for)."""
-    head = (build_dir() / "QUORBEL.COM").read_bytes()[:64]
+    room above it (the paragraphs the stub tests its block for, in its head: behind the packed
+    image, where the near jump at 100h goes)."""
+    packed = (build_dir() / "QUORBEL.COM").read_bytes()
+    checks.true(packed[0] == 0xE9, "QUORBEL.COM does not begin with a near jump to the stub's head")
+    head_at = 3 + int.from_bytes(packed[1:3], "little")
+    head = packed[head_at:head_at + 64]
     at = head.find(BLOCK_TEST)
-    checks.true(at >= 0, "no test of the block's size in the stub's first bytes")
+    checks.true(at >= 0, "no test of the block's size in the stub's head")
     need = int.from_bytes(head[at + len(BLOCK_TEST):at + len(BLOCK_TEST) + 2], "little")
     return max(image_paragraphs(), need)
 
@@ -91,7 +95,7 @@ def bare_texts(program: bytes, start: int, end: int) -> list:
 @case("memory.bare_text_lies_below_the_frames_at_the_top")
 def check_bare_text_placed():
     """Where "Out of memory" is taken from when the block is too small: in QUORBEL.COM, by the
-    unpacking stub at its front, below the file's last bytes, on which the kernel's frames land
+    unpacking stub's head, below the file's last bytes, on which the kernel's frames land
     when the block only just holds that file. The image the stub unpacks needs no such text of its
     own, as the stub has made the block hold it."""
     packed = (build_dir() / "QUORBEL.COM").read_bytes()

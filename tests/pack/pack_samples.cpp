@@ -1,8 +1,8 @@
 // pack_samples STUB STUB_MAP DIR: for each sample image, DIR/NAME.img (the image), DIR/NAME.com
-// (packed behind the stub as layout::build packs QUORBEL.COM) and, where the stream lies at its gap
-// above the head, DIR/NAME.low.com with the stream one byte lower than its gap allows; and
-// DIR/samples.txt, a line for each: the name, the paragraphs the image needs and how many
-// instructions the stub's decoder runs for it.
+// (packed behind the stub as layout::build packs QUORBEL.COM) and, where it leaves bytes in place,
+// DIR/NAME.low.com, the same stream laid out for the image less its last byte: the output one
+// byte lower against the stream than the packer allows; and DIR/samples.txt, a line for each: the name, the paragraphs the image needs and
+// how many instructions the stub's decoder runs for it.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,15 +39,17 @@ int main(int argc, char** argv) {
         std::ofstream list(dir + "/samples.txt");
         for (const samples::Sample& sample : samples::all()) {
             layout::Image image{sample.bytes, unsigned(0x100 + sample.bytes.size() + sample.room + 15) >> 4};
+            lz::Bytes data(image.bytes.begin() + layout::entry_size, image.bytes.end());
             std::string stem = dir + "/" + sample.name;
             write(stem + ".img", image.bytes);
-            lz::Bytes stream = lz::pack(image.bytes, samples::weight);
-            size_t gap = lz::in_place_gap(stream);
-            write(stem + ".com", layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap, image)));
-            if (gap > stub.head.size())
-                write(stem + ".low.com",
-                      layout::lay_out(stub, stream, layout::place(stub, stream.size(), gap - 1, image)));
-            list << sample.name << ' ' << image.paragraphs << ' ' << lz::decoder_instructions(stream) << '\n';
+            lz::Bytes packed = lz::pack(data, samples::weight);
+            write(stem + ".com", layout::lay_out(stub, packed, layout::place(stub, packed.size(), image), image));
+            if (lz::left_in_place(packed, data.size()) > 0) {
+                layout::Image lower{lz::Bytes(image.bytes.begin(), image.bytes.end() - 1), image.paragraphs};
+                write(stem + ".low.com", layout::lay_out(stub, packed, layout::place(stub, packed.size(), lower), lower));
+            }
+            list << sample.name << ' ' << image.paragraphs << ' ' << lz::decoder_instructions(packed, data.size())
+                 << '\n';
         }
         if (!list.flush()) throw std::runtime_error("cannot write " + dir + "/samples.txt");
         return 0;

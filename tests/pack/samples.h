@@ -20,6 +20,9 @@ std::vector<Sample> all();
 // About what the packer weighs a decoder instruction at for the program's image (lz::pack).
 constexpr double weight = 0.13;
 
+// S's bytes.
+lz::Bytes text(const std::string& s);
+
 // The bytes of the sample NAME.
 lz::Bytes named(const std::string& name);
 

@@ -11,7 +11,7 @@ import unittest
 
 BUILD = pathlib.Path(os.environ.get("QUORBEL_BUILD_DIR", "build"))
 INPUTS = ["QUORBEL.BIN", "QUORBEL.map", "QUORBEL.stub", "QUORBEL.stub.map"]
-INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "38500")
 
 
 class PackerTest(unittest.TestCase):
@@ -52,7 +52,7 @@ class PackerTest(unittest.TestCase):
             "the maps swapped": (["QUORBEL.BIN", "QUORBEL.stub.map", "QUORBEL.stub", "QUORBEL.map",
                                   "QUORBEL.COM"], "no image_paragraph_count in the map"),
             "a stub already filled in": ([*INPUTS[:2], "FILLED.stub", INPUTS[3], "QUORBEL.COM"],
-                                         "stub word stub_need_check is not a placeholder"),
+                                         "stub word stub_entry_jump is not a placeholder"),
         }
         filled = bytearray((self.dir / "QUORBEL.stub").read_bytes())
         filled[filled.index(b"\x34\x12")] = 0x99  # the first placeholder, that of the first field

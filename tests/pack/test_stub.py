@@ -2,8 +2,8 @@
 of each kind it either leaves build/QUORBEL.BIN at 100h and returns there, inside its block, or
 refuses the way the start-up code does; and it never touches memory outside the block, with an
 interrupt taken between any two of its instructions too. The same stub packed in front of sample
-images of many sizes and contents (pack_samples) unpacks each, and with the stream one byte lower
-than the packer puts it, the output runs over it."""
+images of many sizes and contents (pack_samples) unpacks each, and with the output one byte lower
+against the stream than the packer allows, the output runs over it."""
 
 import os
 import pathlib
@@ -13,24 +13,20 @@ import tempfile
 import unittest
 
 import i8086
-from front import BUILD, map_symbol, unpack
+from front import BUILD, map_symbol, stub_word, unpack
 
 OUT_OF_MEMORY = ("exit", 255), b"Out of memory"
-INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "36000")
+INSTRUCTIONS = os.environ.get("QUORBEL_UNPACKING_INSTRUCTIONS", "38500")
 
 
 def image_paragraphs() -> int:
     return map_symbol((BUILD / "QUORBEL.map").read_text(), "image_paragraph_count")
 
 
-# The stub's first test of its block: mov ax, [2]; mov dx, cs; sub ax, dx; cmp ax, NEED. NEED is the
-# image's paragraphs, or more where unpacking in place needs more room above the file.
-BLOCK_TEST = bytes.fromhex("a10200 8cca 29d0 3d")
-
-
 def needed_paragraphs(packed: bytes) -> int:
-    at = packed.index(BLOCK_TEST, 0, 64) + len(BLOCK_TEST)
-    return int.from_bytes(packed[at:at + 2], "little")
+    """The block the stub tests for: the image's paragraphs, or more where unpacking in place needs
+    more room above the file."""
+    return stub_word(packed, "stub_need_check")
 
 
 class StubTest(unittest.TestCase):
@@ -146,9 +142,9 @@ class SamplesTest(unittest.TestCase):
                     self.assertEqual(machine.decoder_steps, instructions,
                                      "the decoder's instructions against the packer's count")
 
-    def test_a_stream_below_its_gap_is_overrun(self):
+    def test_output_below_its_place_overruns_the_stream(self):
         lowered = [name for name, *_ in self.samples if (self.dir / f"{name}.low.com").exists()]
-        self.assertIn("a_run_then_noise", lowered)
+        self.assertIn("noise_then_a_run", lowered)
         for name in lowered:
             with self.subTest(name):
                 packed = (self.dir / f"{name}.low.com").read_bytes()
