@@ -78,7 +78,7 @@ def resident_paragraphs() -> int:
 
 # The bytes at the top of a block that only just holds the file which a kernel writes before the
 # start-up code prints its bare text: a block up to 15 bytes short of the file, the kernel's start
-# frame (about 24 bytes) and the frame of one call on the program's stack.
+# frame (26 bytes on FreeDOS, the most measured) and the frame of one call on the program's stack.
 TOP_FRAMES = 64
 OUT_OF_MEMORY = b"Out of memory\0"
 MOV_SI = 0xBE  # mov si, imm16
