@@ -1,6 +1,7 @@
 #include "pack/lz.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace lz {
@@ -11,7 +12,7 @@ namespace {
 namespace run {
 // A bit read at each place that reads one: as it comes out of the bit byte, or with the next bit
 // byte taken first.
-constexpr unsigned flag_after_match[2] = {2, 3}, flag_after_match_taken = 6;
+constexpr unsigned flag_after_match[2] = {2, 3}, flag_after_match_taken[2] = {7, 6};
 constexpr unsigned flag_after_literals = 3, flag_after_literals_taken = 5;
 // A gamma code: its site sets CX and shifts the first bit out; a 0 with bits left ends it there.
 constexpr unsigned gamma_site = 2, gamma_one = 1;
@@ -23,7 +24,8 @@ constexpr unsigned gamma_digit = 3, gamma_digit_taken = 5;
 constexpr unsigned gamma_more[2] = {2, 3}, gamma_more_taken = 6;
 constexpr unsigned gamma_return = 1;
 constexpr unsigned new_offset = 4;         // the offset from h and its low byte
-constexpr unsigned copy = 6;               // save SI, lea, movsb, restore, cmp, jne; + a repeated movsb
+constexpr unsigned copy = 4;               // save SI, lea, movsb, restore; + a repeated movsb
+constexpr unsigned end_test = 2;           // after literals: cmp, je
 constexpr unsigned end = 2;                // cld, ret
 }  // namespace run
 
@@ -54,9 +56,10 @@ Cost gamma_cost(unsigned value) {
     return bits(2 * k + 1) + Cost{0, instructions};
 }
 
-Cost literals_cost(unsigned count) {
-    return bits(1) + Cost{8.0 * count, double(run::flag_after_match[0] + count)} +
-           gamma_cost(count);
+// The first run is the stream's start: no flag before it. The test for the end follows each.
+Cost literals_cost(unsigned count, bool first) {
+    Cost flag = first ? Cost{} : bits(1) + Cost{0, double(run::flag_after_match[0])};
+    return flag + Cost{8.0 * count, double(count + run::end_test)} + gamma_cost(count);
 }
 
 unsigned high_part(unsigned offset) { return (offset - 1) / 256 + 1; }
@@ -73,15 +76,22 @@ Cost last_offset_cost(unsigned length) {
     return bits(1) + Cost{0, double(run::flag_after_literals)} + copy_cost(length);
 }
 
+// The most bits the byte read first holds: its last bit is the 1 that ends them.
+constexpr unsigned most_first_bits = 7;
+
 // Writes bits and bytes in the order the decoder reads them; the stream is laid out the other way
 // round, as it is read from its last byte down.
 class Writer {
 public:
+    // The first byte holds FIRST_BITS bits (0 to 7) and then the 1 that marks their end: the
+    // byte read first, whole, before any bit.
+    explicit Writer(unsigned first_bits) : out_(1, uint8_t(0x80 >> first_bits)), left_(8), low_(8 - first_bits) {}
     void bit(unsigned value) {
-        if (left_ == 0) {
+        if (left_ == low_) {
             at_ = out_.size();
             out_.push_back(0);
             left_ = 8;
+            low_ = 0;
         }
         --left_;
         out_[at_] |= uint8_t(value << left_);
@@ -102,7 +112,7 @@ public:
 private:
     Bytes out_;
     size_t at_ = 0;
-    unsigned left_ = 0;
+    unsigned left_, low_;
 };
 
 // Reads packed bytes as the decoder does, from their last byte down, and writes the output from
@@ -113,23 +123,26 @@ public:
     Decoder(const Bytes& in, size_t size) : in_(in), out_(size), to_read_(in.size()), to_write_(size) {}
 
     Bytes run() {
-        bool literals_before = false, any_offset = false;
+        buffer_ = byte();
+        if (buffer_ == 0) throw std::runtime_error("a first bit byte without the 1 that ends its bits");
+        bool literals_before = false, any_offset = false, first = true;
         unsigned minus_one = 0;  // the last offset less one
         for (;;) {
-            bool new_offset;
-            if (literals_before) {
-                new_offset = !flag_after_literals();
-            } else {
-                new_offset = flag_after_match();
-                if (!new_offset) {
-                    unsigned count = gamma();
-                    instructions_ += count;
-                    for (unsigned n = count; n; --n) put(byte());
-                    literals_before = true;
-                    continue;
+            if (first || (!literals_before && !flag_after_match())) {
+                unsigned count = gamma();
+                instructions_ += count;
+                for (unsigned n = count; n; --n) put(byte());
+                instructions_ += run::end_test;
+                if (to_read_ == to_write_) {
+                    instructions_ += run::end;
+                    std::copy(in_.begin(), in_.begin() + long(to_read_), out_.begin());
+                    return std::move(out_);
                 }
+                literals_before = true;
+                first = false;
+                continue;
             }
-            if (new_offset) {
+            if (!literals_before || !flag_after_literals()) {
                 unsigned high = gamma();
                 if (high > 255) throw std::runtime_error("an offset beyond 65280");
                 minus_one = (high - 1) * 256 + byte();
@@ -145,11 +158,6 @@ public:
                 put(out_[to_write_ + minus_one]);
             }
             literals_before = false;
-            if (to_read_ == to_write_) {
-                instructions_ += run::end;
-                std::copy(in_.begin(), in_.begin() + long(to_read_), out_.begin());
-                return std::move(out_);
-            }
         }
     }
     size_t overrun() const { return overrun_; }
@@ -175,7 +183,7 @@ private:
     }
     bool flag_after_match() {
         unsigned bit;
-        instructions_ += shift(bit) ? run::flag_after_match_taken : run::flag_after_match[bit];
+        instructions_ += shift(bit) ? run::flag_after_match_taken[bit] : run::flag_after_match[bit];
         return bit;
     }
     bool flag_after_literals() {
@@ -215,7 +223,7 @@ private:
     size_t to_read_, to_write_;  // the bytes below the next to read, and below the next to write
     size_t overrun_ = 0;
     size_t instructions_ = 0;
-    uint8_t buffer_ = 0x80;
+    uint8_t buffer_ = 0;
 };
 
 // How many offsets beyond those of the cheapest matches each position offers for a later match:
@@ -242,22 +250,63 @@ public:
         : data_(data), n_(data.size()), weight_(weight), in_place_(in_place),
           after_match_(n_ + 1), after_literals_(n_ + 1) {}
 
-    Bytes run() {
+    // The parse; then write() lays out what it found.
+    void run() {
         after_match_[0].push_back({0, 0, 0, 0, false, false});
         std::vector<unsigned> length(std::min<size_t>(n_, max_offset) + 1, 0);
         for (size_t i = 0; i <= n_; ++i) {
             prune(after_match_[i]);
-            for (const State& s : after_match_[i]) {
-                add_source(i, s);
-                consider_end(i, s);
-            }
-            if (i == n_) break;
+            for (const State& s : after_match_[i]) add_source(i, s);
             arrive_with_literals(i);
             prune(after_literals_[i]);
+            for (const State& s : after_literals_[i]) consider_end(i, s);
+            if (i == n_) break;
             update_lengths(i, length);
             matches(i, length);
         }
-        return write();
+    }
+
+    // From the cheapest end, each part back to the start; then the bytes in place and the stream,
+    // FIRST_BITS of its bits in the byte read first.
+    Bytes write(unsigned first_bits) const {
+        if (!end_found_) throw std::invalid_argument("no data: nothing to begin the stream");
+        struct Part {
+            bool literals, repeated;
+            unsigned at, length, offset;
+        };
+        std::vector<Part> parts;
+        unsigned at = end_at_, offset = end_offset_;
+        bool literals = true;
+        while (at > 0) {
+            const State& s = find(literals ? after_literals_[at] : after_match_[at], offset);
+            parts.push_back({literals, s.repeated, s.from, at - s.from, s.offset});
+            at = s.from;
+            offset = s.from_offset;
+            literals = !literals && s.after_literals;
+        }
+        std::reverse(parts.begin(), parts.end());
+
+        Writer out(first_bits);
+        bool literals_before = false;
+        for (const Part& p : parts) {
+            if (p.literals) {
+                if (p.at > 0) out.bit(0);
+                out.gamma(p.length);
+                for (unsigned k = 0; k < p.length; ++k) out.byte(data_[p.at + k]);
+            } else {
+                out.bit(literals_before ? p.repeated : !p.repeated);
+                if (!p.repeated) {
+                    out.gamma(high_part(p.offset));
+                    out.byte(uint8_t((p.offset - 1) % 256));
+                }
+                out.gamma(p.length - 1);
+            }
+            literals_before = p.literals;
+        }
+        Bytes packed(data_.rbegin(), data_.rend() - end_at_);
+        Bytes stream = out.take();
+        packed.insert(packed.end(), stream.begin(), stream.end());
+        return packed;
     }
 
 private:
@@ -291,7 +340,7 @@ private:
 
     // What literals cost beyond their bytes, at least and at most.
     double literals_spread() const {
-        return cost(literals_cost(0xFFFF)) - per_byte() * 0xFFFF - cost(literals_cost(1)) + per_byte();
+        return cost(literals_cost(0xFFFF, false)) - per_byte() * 0xFFFF - cost(literals_cost(1, true)) + per_byte();
     }
 
     void add_source(size_t at, const State& s) {
@@ -318,7 +367,7 @@ private:
     void arrive_with_literals(size_t j) {
         for (const Literals& l : sources_)
             if (j > l.at && j - l.at <= 0xFFFF)
-                relax(after_literals_[j], {l.cost + cost(literals_cost(unsigned(j - l.at))), l.offset, l.at,
+                relax(after_literals_[j], {l.cost + cost(literals_cost(unsigned(j - l.at), l.at == 0)), l.offset, l.at,
                                            l.offset, false, false});
     }
 
@@ -389,65 +438,18 @@ private:
         throw std::logic_error("the parse lost a state");
     }
 
-    // The end: after a match, at least in_place_ bytes left as they are, each a byte of the file.
-    // The cheapest such end so far.
+    // The end, after literals: at least in_place_ bytes left as they are, each a byte of the
+    // file. The cheapest such end so far.
     void consider_end(size_t at, const State& s) {
         size_t count = n_ - at;
         if (at == 0 || count < in_place_) return;
-        double total = s.cost + 8.0 * double(count);
+        double total = s.cost + cost(Cost{0, run::end}) + 8.0 * double(count);
         if (!end_found_ || total < end_cost_) {
             end_found_ = true;
             end_cost_ = total;
             end_at_ = unsigned(at);
             end_offset_ = s.offset;
         }
-    }
-
-    // From the cheapest end, each part back to the start; then the bytes in place and the stream.
-    Bytes write() const {
-        if (!end_found_) throw std::invalid_argument("nothing repeats in the data: no match to end the stream");
-        struct Part {
-            bool literals, repeated;
-            unsigned at, length, offset;
-        };
-        std::vector<Part> parts;
-        const State* s = &find(after_match_[end_at_], end_offset_);
-        unsigned at = end_at_;
-        while (at > 0) {
-            parts.push_back({false, s->repeated, s->from, at - s->from, s->offset});
-            at = s->from;
-            if (s->after_literals) {
-                const State& l = find(after_literals_[at], s->from_offset);
-                parts.push_back({true, false, l.from, at - l.from, 0});
-                at = l.from;
-                s = &find(after_match_[at], l.from_offset);
-            } else {
-                s = &find(after_match_[at], s->from_offset);
-            }
-        }
-        std::reverse(parts.begin(), parts.end());
-
-        Writer out;
-        bool literals_before = false;
-        for (const Part& p : parts) {
-            if (p.literals) {
-                out.bit(0);
-                out.gamma(p.length);
-                for (unsigned k = 0; k < p.length; ++k) out.byte(data_[p.at + k]);
-            } else {
-                out.bit(literals_before ? p.repeated : !p.repeated);
-                if (!p.repeated) {
-                    out.gamma(high_part(p.offset));
-                    out.byte(uint8_t((p.offset - 1) % 256));
-                }
-                out.gamma(p.length - 1);
-            }
-            literals_before = p.literals;
-        }
-        Bytes packed(data_.rbegin(), data_.rend() - end_at_);
-        Bytes stream = out.take();
-        packed.insert(packed.end(), stream.begin(), stream.end());
-        return packed;
     }
 
     const Bytes& data_;
@@ -471,19 +473,32 @@ Decoder decoded(const Bytes& packed, size_t size) {
 
 Bytes pack_leaving(const Bytes& data, double weight, size_t in_place) {
     Bytes order(data.rbegin(), data.rend());
-    return Parse(order, weight, in_place).run();
+    Parse parse(order, weight, in_place);
+    parse.run();
+    return parse.write(most_first_bits);
 }
 
 Bytes pack(const Bytes& data, double weight) {
     // More bytes left in place where a write would land on the stream, or where the stream would
-    // end above them after a match that happens to leave reads and writes at the same byte.
+    // end above them after literals that happen to leave reads and writes at the same byte. The
+    // bits the first byte holds move every later bit byte: where the stream's last bits would
+    // need a bit byte of their own, under the last match's writes, another count may fit them.
+    Bytes order(data.rbegin(), data.rend());
     for (size_t in_place = 0;;) {
-        Bytes packed = pack_leaving(data, weight, in_place);
-        Decoder decoder(packed, data.size());
-        Bytes out = decoder.run();
-        size_t more = std::max(decoder.overrun(), out == data ? 0 : decoder.in_place());
-        if (more == 0) return packed;
-        in_place = std::max(in_place + 1, more);
+        Parse parse(order, weight, in_place);
+        parse.run();
+        Bytes best;
+        size_t least_more = SIZE_MAX;
+        for (unsigned first_bits = most_first_bits + 1; first_bits--;) {
+            Bytes packed = parse.write(first_bits);
+            Decoder decoder(packed, data.size());
+            Bytes out = decoder.run();
+            size_t more = std::max(decoder.overrun(), out == data ? 0 : decoder.in_place());
+            if (more == 0 && (best.empty() || packed.size() < best.size())) best = std::move(packed);
+            least_more = std::min(least_more, more);
+        }
+        if (!best.empty()) return best;
+        in_place = std::max(in_place + 1, least_more);
     }
 }
 

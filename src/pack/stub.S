@@ -67,7 +67,7 @@ stub_head_begin:
     field stub_image_last
     movw $0x100, %ax            # the decoder returns into the image
     pushw %ax
-    movb $0x80, %al             # no bit left
+    lodsb                       # the first bit byte: its bits, then a 1, then zeros
     .byte 0xE9                  # jmp near: to the decoder, moved
     .word 0x1234
     field stub_decoder_jump
@@ -91,23 +91,20 @@ stub_text_begin:
     # The decoder: position-independent, run where it was moved, with DF set. SI = the next
     # stream byte, DI = the next output byte, both going down; AL = the bit byte: the bits not
     # yet read, from its top, then a 1, then zeros; BP = the last offset plus 255; CX = 0 at
-    # the start (after the move) and after each string copy.
+    # the start (after the move) and after each string copy. The stream begins and ends with a
+    # literal run; a match falls through into the choice after it, so that no jump closes the
+    # loop.
     .section .decoder, "ax"
     .globl stub_decoder_begin
 stub_decoder_begin:
-after_match:                    # 0: literals, 1: a match at a new offset
-    addb %al, %al
-    jnc literals
-    jnz new_offset
-    lodsb
-    adcb %al, %al
-    jc new_offset
 literals:
     incw %cx                    # CX is 0 after every string copy
     addb %al, %al
     jnc 1f                      # 0 with bits left: a run of 1
     call gamma_more
 1:  rep movsb
+    cmpw %di, %si               # the stream ends where the bytes still to write lie in place
+    je end
     addb %al, %al               # 0: a match at a new offset, 1: at the last offset
     jnz 2f
     lodsb
@@ -132,8 +129,15 @@ last_offset:
     movsb
     rep movsb
     movw %dx, %si
-    cmpw %di, %si               # the stream ends where the bytes still to write lie in place
-    jne after_match
+after_match:                    # 0: literals, 1: a match at a new offset
+    addb %al, %al
+    jnc literals
+    jnz new_offset
+    lodsb
+    adcb %al, %al
+    jc new_offset
+    jmp literals
+end:
     cld
     ret
 

@@ -50,7 +50,8 @@ def unpack(machine, packed: bytes) -> str:
     ended = machine.run(until=decoder)
     if ended != "reached":
         return ended
-    machine.watch(0x100 + ENTRY, stub_word(packed, "stub_stream_last") + 1)
+    # The head has taken the stream's first byte: from the next one down.
+    machine.watch(0x100 + ENTRY, machine.r["si"] + 1)
     entered = machine.steps
     ended = machine.run(until=0x100)
     machine.decoder_steps = machine.steps - entered

@@ -248,7 +248,8 @@ TEST(Layout, PacksAsTightlyAsUnpacksInTime) {
     lz::Bytes looser = lz::pack(data, in_time.weight / 2);
     EXPECT_GT(layout::head_instructions + in_time.moved / 2 + lz::decoder_instructions(looser, data.size()), budget)
         << "half the weight would have done";
-    EXPECT_THROW(layout::build(stub, image, 40, &in_time), std::runtime_error);
+    // Fewer than the head's own: no stream is quick enough.
+    EXPECT_THROW(layout::build(stub, image, layout::head_instructions, &in_time), std::runtime_error);
 }
 
 }  // namespace

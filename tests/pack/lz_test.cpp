@@ -16,6 +16,8 @@ namespace {
 // from the last byte down.
 class Hand {
 public:
+    // The byte read first holds no bit: only the 1 that ends its bits.
+    Hand() : read_order_(1, 0x80) {}
     Hand& bits(const std::string& ones_and_zeros) {
         for (char c : ones_and_zeros) {
             if (left_ == 0) {
@@ -57,9 +59,9 @@ TEST(Pack, RoundTripsInPlace) {
 }
 
 TEST(Pack, LeavesBytesInPlaceWhereTheStreamWouldEndEarly) {
-    // Packed with nothing left in place, the reads meet the writes after a match above the
+    // Packed with nothing left in place, the reads meet the writes after literals above the
     // stream's end: the decoder would stop there, its last bytes not yet written.
-    lz::Bytes data = samples::text("BADAACDCBCBDADBBCAB");
+    lz::Bytes data = samples::text("BDAADBDB");
     lz::Bytes loose = lz::pack_leaving(data, 0, 0);
     EXPECT_NE(lz::unpack(loose, data.size()), data);
     lz::Bytes packed = lz::pack(data, 0);
@@ -74,32 +76,36 @@ TEST(Pack, PacksWhatRepeats) {
     EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset"), 0).size(), 20003u - 8 * (30 - 9));
     // Bytes that never repeat cost one literal run: a few bytes over their count.
     EXPECT_LE(lz::pack(samples::named("no_repeats"), 0).size(), 3003u + 8);
-    EXPECT_THROW(lz::pack({1, 2, 3}, 0), std::invalid_argument);
+    // Nothing repeats: one literal run, which ends the stream. No data: nothing to begin it.
+    EXPECT_EQ(lz::unpack(lz::pack({1, 2, 3}, 0), 3), lz::Bytes({1, 2, 3}));
+    EXPECT_THROW(lz::pack({}, 0), std::invalid_argument);
 }
 
 TEST(Pack, CountsTheDecodersInstructions) {
-    // A literal run of one, then a match of two at offset 1, which ends the stream with one
-    // byte in place: each path as stub.S runs it.
-    //   after a match, 0 with the bit byte taken first: 6; gamma 1: inc, add, jnc = 3;
-    //   rep movsb of 1; after literals, 0: 3; new offset: gamma 1: 3, the low byte: 4;
-    //   length less one, gamma 1: 3; the copy: 6 and one element; the end: 2.
-    lz::Bytes packed = Hand().bits("00").byte('B').bits("00").byte(0).bits("0").packed();
+    // A literal run of one, a match of two at offset 1, and a literal run of one, which ends
+    // the stream with one byte in place: each path as stub.S runs it.
+    //   the first run's gamma 1 with the bit byte taken first: inc, add, jnc, call, jnz, lodsb,
+    //   adc, jnc, ret = 9; rep movsb of 1; the end test: cmp, je = 2; after literals, 0: 3;
+    //   new offset: gamma 1: inc, add, jnc = 3, the low byte: 4; length less one, gamma 1: 3;
+    //   the copy: 4 and one element; after a match, 0: 2; gamma 1: 3; rep movsb of 1; the end
+    //   test: 2; the end: 2.
+    lz::Bytes packed = Hand().bits("0").byte('C').bits("00").byte(0).bits("000").byte('B').packed();
     packed.insert(packed.begin(), 'A');
-    EXPECT_EQ(lz::unpack(packed, 4), lz::Bytes({'A', 'B', 'B', 'B'}));
-    EXPECT_EQ(lz::left_in_place(packed, 4), 1u);
-    EXPECT_EQ(lz::decoder_instructions(packed, 4), 6u + 3 + 1 + 3 + 3 + 4 + 3 + 7 + 2);
+    EXPECT_EQ(lz::unpack(packed, 5), lz::Bytes({'A', 'B', 'C', 'C', 'C'}));
+    EXPECT_EQ(lz::left_in_place(packed, 5), 1u);
+    EXPECT_EQ(lz::decoder_instructions(packed, 5), 9u + 1 + 2 + 3 + 3 + 4 + 3 + 5 + 2 + 3 + 1 + 2 + 2);
 }
 
 TEST(Unpack, RefusesBytesNotOfTheForm) {
     const std::pair<const char*, std::pair<lz::Bytes, size_t>> cases[] = {
         {"nothing", {{}, 5}},
-        {"a match at the last offset before any", {Hand().bits("00").byte('A').bits("10").packed(), 3}},
-        {"a match beyond the output", {Hand().bits("00").byte('A').bits("00").byte(5).bits("0").packed(), 10}},
-        {"literals past the end", {Hand().bits("0110").byte('A').packed(), 10}},
-        {"more output than expected", {Hand().bits("0110").byte('A').byte('B').byte('C').packed(), 2}},
+        {"a match at the last offset before any", {Hand().bits("0").byte('A').bits("10").packed(), 3}},
+        {"a match beyond the output", {Hand().bits("0").byte('A').bits("00").byte(5).bits("0").packed(), 10}},
+        {"literals past the end", {Hand().bits("110").byte('A').packed(), 10}},
+        {"more output than expected", {Hand().bits("110").byte('A').byte('B').byte('C').packed(), 2}},
         {"an offset beyond 65280",
-         {Hand().bits("00").byte('A').bits("0").bits("10101010101010100").byte(0).bits("0").packed(), 70000}},
-        {"a gamma code beyond 16 bits", {Hand().bits("0").bits(std::string(34, '1')).packed(), 10}},
+         {Hand().bits("0").byte('A').bits("0").bits("10101010101010100").byte(0).bits("0").packed(), 70000}},
+        {"a gamma code beyond 16 bits", {Hand().bits(std::string(34, '1')).packed(), 10}},
     };
     for (const auto& [name, packed] : cases)
         EXPECT_THROW(lz::unpack(packed.first, packed.second), std::runtime_error) << name;
