@@ -74,6 +74,9 @@ TEST(Pack, PacksWhatRepeats) {
     // Eight copies of 30 bytes within reach cost at most 9 bytes each, with the splitting of the
     // literals around them, instead of 30.
     EXPECT_LE(lz::pack(samples::named("matches_at_each_kind_of_offset"), 0).size(), 20003u - 8 * (30 - 9));
+    // Zero fill below bytes that do not repeat: the stream ends right below the fill, whatever
+    // bits its match leaves in their byte, the 1,000 bytes below it in place.
+    EXPECT_LE(lz::pack(samples::named("zeros_inside"), 0).size(), 2703u - 700 + 16);
     // Bytes that never repeat cost one literal run: a few bytes over their count.
     EXPECT_LE(lz::pack(samples::named("no_repeats"), 0).size(), 3003u + 8);
     // Nothing repeats: one literal run, which ends the stream. No data: nothing to begin it.
