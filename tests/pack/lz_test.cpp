@@ -102,6 +102,8 @@ TEST(Pack, CountsTheDecodersInstructions) {
 TEST(Unpack, RefusesBytesNotOfTheForm) {
     const std::pair<const char*, std::pair<lz::Bytes, size_t>> cases[] = {
         {"nothing", {{}, 5}},
+        // Else a bit byte of zeros and a literal run of one: 'A'.
+        {"a first byte without the 1 that ends its bits", {{'A', 0, 0}, 1}},
         {"a match at the last offset before any", {Hand().bits("0").byte('A').bits("10").packed(), 3}},
         {"a match beyond the output", {Hand().bits("0").byte('A').bits("00").byte(5).bits("0").packed(), 10}},
         {"literals past the end", {Hand().bits("110").byte('A').packed(), 10}},
