@@ -1,7 +1,8 @@
 // The BIOS services of the seam: int 10h video, the BIOS data area and text video memory. The
 // int 10h calls go through one form for each register shape. A form loads the function number
-// inside the asm and only the registers its service reads, and saves BP around the call: some
-// BIOSes destroy it when the screen scrolls (06h, and 0Eh at the bottom row) or the mode is set.
+// inside the asm and only the registers its service reads, and declares BP destroyed: some BIOSes
+// destroy it when the screen scrolls (06h, and 0Eh at the bottom row) or the mode is set. The
+// function that calls saves it once, where a save around each call costs four bytes.
 // The services answer only where the form says; 03h also zeroes AX on some BIOSes, and 1130h
 // answers in ES:BP as well.
 #include "system/services.h"
@@ -29,7 +30,7 @@ struct Registers {
 template <uint8_t Function>
 [[gnu::always_inline]] inline Registers video_ah() {
     Registers r;
-    asm volatile("pushl %%ebp\n\tmovb %2, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(r.ax), "=b"(r.bx) : "i"(Function));
+    asm volatile("movb %2, %%ah\n\tint $0x10" : "=a"(r.ax), "=b"(r.bx) : "i"(Function) : "ebp");
     return r;
 }
 
@@ -37,16 +38,16 @@ template <uint8_t Function>
 template <uint8_t Function>
 [[gnu::always_inline]] inline Registers video_ah_b(uint16_t bx) {
     Registers r;
-    asm volatile("pushl %%ebp\n\tmovb %3, %%ah\n\tint $0x10\n\tpopl %%ebp"
+    asm volatile("movb %3, %%ah\n\tint $0x10"
                  : "=a"(r.ax), "=c"(r.cx), "=d"(r.dx)
-                 : "i"(Function), "b"(bx));
+                 : "i"(Function), "b"(bx) : "ebp");
     return r;
 }
 
 template <uint8_t Function>
 [[gnu::always_inline]] inline void video_ah_c(uint16_t cx) {
     uint16_t ax;
-    asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp" : "=a"(ax) : "i"(Function), "c"(cx) : "memory");
+    asm volatile("movb %1, %%ah\n\tint $0x10" : "=a"(ax) : "i"(Function), "c"(cx) : "ebp", "memory");
 }
 
 // BX and DX given: the function in AH; or a function and subfunction in the whole of AX, with CX
@@ -55,36 +56,36 @@ template <uint16_t Function>
 [[gnu::always_inline]] inline void video_bd(uint16_t bx, uint16_t dx) {
     uint16_t ax;
     if constexpr (Function <= 0xFF)
-        asm volatile("pushl %%ebp\n\tmovb %1, %%ah\n\tint $0x10\n\tpopl %%ebp"
+        asm volatile("movb %1, %%ah\n\tint $0x10"
                      : "=a"(ax)
                      : "i"(Function), "b"(bx), "d"(dx)
-                     : "memory");
+                     : "ebp", "memory");
     else
-        asm volatile("pushl %%ebp\n\tmovw %1, %%ax\n\txorw %%cx, %%cx\n\tint $0x10\n\tpopl %%ebp"
+        asm volatile("movw %1, %%ax\n\txorw %%cx, %%cx\n\tint $0x10"
                      : "=a"(ax)
                      : "i"(Function), "b"(bx), "d"(dx)
-                     : "cx", "memory");
+                     : "cx", "ebp", "memory");
 }
 
 template <uint8_t Function>
 [[gnu::always_inline]] inline void video_al(uint8_t al) {
     uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
+    asm volatile("int $0x10" : "+a"(ax)::"bx", "cx", "dx", "ebp", "memory");
 }
 
 template <uint8_t Function, uint8_t Bl>
 [[gnu::always_inline]] inline void video_al_bl(uint8_t al) {
     uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
     if constexpr (Bl == 0)  // the shorter zeroing
-        asm volatile("pushl %%ebp\n\txorb %%bl, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax)::"bx", "cx", "dx", "memory");
+        asm volatile("xorb %%bl, %%bl\n\tint $0x10" : "+a"(ax)::"bx", "cx", "dx", "ebp", "memory");
     else
-        asm volatile("pushl %%ebp\n\tmovb %1, %%bl\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "i"(Bl) : "bx", "cx", "dx", "memory");
+        asm volatile("movb %1, %%bl\n\tint $0x10" : "+a"(ax) : "i"(Bl) : "bx", "cx", "dx", "ebp", "memory");
 }
 
 template <uint8_t Function>
 [[gnu::always_inline]] inline void video_al_bx(uint8_t al, uint16_t bx) {
     uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : "b"(bx) : "memory");
+    asm volatile("int $0x10" : "+a"(ax) : "b"(bx) : "ebp", "memory");
 }
 
 // AX whole (a function with a subfunction in AL), BX and DX. ES saved too: 1130h answers in ES:BP.
@@ -93,9 +94,9 @@ template <uint16_t Function>
     Registers r;
     r.bx = bx;
     r.dx = dx;
-    asm volatile("pushl %%ebp\n\tpushw %%es\n\tmovw %4, %%ax\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
+    asm volatile("pushw %%es\n\tmovw %4, %%ax\n\tint $0x10\n\tpopw %%es"
                  : "=a"(r.ax), "+b"(r.bx), "=c"(r.cx), "+d"(r.dx)
-                 : "i"(Function));
+                 : "i"(Function) : "ebp");
     return r;
 }
 

@@ -15,8 +15,6 @@
 
 extern "C" {
 extern uint8_t psp[256];        // the program segment prefix, at offset 0 of the segment
-extern char image_end[];        // end of code, data, stack and the transient buffers
-extern char resident_end[];     // end of the stack
 extern uint16_t dos_version;    // set by the start-up code
 extern volatile uint16_t critical_error;  // written by the int 24h handler
 extern volatile uint16_t critical_extended;
@@ -71,7 +69,9 @@ struct ExecBlock {
     FarPtr tail, fcb1, fcb2;
 } __attribute__((packed));
 
-inline uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uint32_t>(p)); }
+// The whole address: the image lies below 64 KB (the link checks it), so its high half is zero
+// and no zero extension is needed where the offset goes into a far pointer or a register.
+inline uint32_t offset_of(const void* p) { return reinterpret_cast<uint32_t>(p); }
 
 }  // namespace
 
@@ -93,10 +93,17 @@ uint16_t code_segment() {
     return cs;
 }
 
-uint16_t image_paragraphs() { return static_cast<uint16_t>((reinterpret_cast<uint32_t>(image_end) + 15) >> 4); }
+// The counts the link works out, loaded as 16-bit immediates.
+uint16_t image_paragraphs() {
+    uint16_t count;
+    asm("movw $image_paragraph_count, %0" : "=r"(count));
+    return count;
+}
 
 uint16_t resident_paragraphs() {
-    return static_cast<uint16_t>((reinterpret_cast<uint32_t>(resident_end) + 15) >> 4);
+    uint16_t count;
+    asm("movw $resident_paragraph_count, %0" : "=r"(count));
+    return count;
 }
 
 uint16_t version() { return static_cast<uint16_t>(dos_version << 8 | dos_version >> 8); }

@@ -48,6 +48,7 @@ SECTIONS
     . = MAX(MAX(transient_end, before_first_command_end), image_file_end);
     image_end = .;
     image_paragraph_count = ABSOLUTE((image_end + 15) >> 4);
+    resident_paragraph_count = ABSOLUTE(resident_end >> 4);
     /DISCARD/ : { *(.note*) *(.eh_frame*) *(.comment) *(.interp) *(.dynsym) *(.dynstr) *(.hash) *(.gnu.hash) }
 }
 
