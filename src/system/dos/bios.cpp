@@ -10,11 +10,19 @@
 namespace dos {
 namespace {
 
-// A byte or word of the BIOS data area at 0040:offset.
-template <typename T>
-inline T bios_data(uint16_t offset) {
+// A byte or word of the BIOS data area at 0040:Offset, the offset a displacement in the instruction.
+template <typename T, uint16_t Offset>
+inline T bios_data() {
     T value;
-    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmov %%fs:(%1), %0" : "=q"(value) : "r"(uint32_t{offset}));  // q: a byte register too
+    asm volatile("pushw $0x40\n\tpopw %%fs\n\tmov %%fs:%c1, %0" : "=q"(value) : "i"(Offset));  // q: a byte register too
+    return value;
+}
+
+// High and low bytes as one word: the high byte moved into its half of the register, where a
+// shift and an or of the 32-bit promotions cost twice as many bytes.
+[[gnu::always_inline]] inline uint16_t word(uint8_t high, uint8_t low) {
+    uint16_t value = low;
+    asm("movb %1, %h0" : "+Q"(value) : "qmi"(high));
     return value;
 }
 
@@ -69,13 +77,13 @@ template <uint16_t Function>
 
 template <uint8_t Function>
 [[gnu::always_inline]] inline void video_al(uint8_t al) {
-    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
+    uint16_t ax = word(Function, al);
     asm volatile("int $0x10" : "+a"(ax)::"bx", "cx", "dx", "ebp", "memory");
 }
 
 template <uint8_t Function, uint8_t Bl>
 [[gnu::always_inline]] inline void video_al_bl(uint8_t al) {
-    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
+    uint16_t ax = word(Function, al);
     if constexpr (Bl == 0)  // the shorter zeroing
         asm volatile("xorb %%bl, %%bl\n\tint $0x10" : "+a"(ax)::"bx", "cx", "dx", "ebp", "memory");
     else
@@ -84,7 +92,7 @@ template <uint8_t Function, uint8_t Bl>
 
 template <uint8_t Function>
 [[gnu::always_inline]] inline void video_al_bx(uint8_t al, uint16_t bx) {
-    uint16_t ax = static_cast<uint16_t>(Function << 8 | al);
+    uint16_t ax = word(Function, al);
     asm volatile("int $0x10" : "+a"(ax) : "b"(bx) : "ebp", "memory");
 }
 
@@ -118,36 +126,36 @@ void load_font(uint8_t font) { video_al_bl<0x11, 0x00>(font); }  // BL=0: font b
 
 void select_scan_lines(uint8_t lines) { video_al_bl<0x12, 0x30>(lines); }  // AL 12h where the BIOS has it
 
-void teletype(uint8_t c, uint8_t page, uint8_t colour) { video_al_bx<0x0E>(c, static_cast<uint16_t>(page << 8 | colour)); }
+void teletype(uint8_t c, uint8_t page, uint8_t colour) { video_al_bx<0x0E>(c, word(page, colour)); }
 
 void set_page(uint8_t page) { video_al<0x05>(page); }
 
 Cursor cursor(uint8_t page) {
-    Registers r = video_ah_b<0x03>(static_cast<uint16_t>(page << 8));  // CX the shape, DH row, DL column
+    Registers r = video_ah_b<0x03>(word(page, 0));  // CX the shape, DH row, DL column
     return {r.cx, static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
 }
 
 void set_cursor_shape(uint16_t shape) { video_ah_c<0x01>(shape); }  // CH start line, CL end line
 
 void set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    video_bd<0x02>(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
+    video_bd<0x02>(word(page, 0), word(row, column));
 }
 
 void scroll_up(uint8_t attribute, uint8_t bottom_row, uint8_t right_column) {
     // AL=1: one row; BH the blank row's attribute, CX=0 the top left, DX the bottom right
-    video_bd<0x0601>(static_cast<uint16_t>(attribute << 8), static_cast<uint16_t>(bottom_row << 8 | right_column));
+    video_bd<0x0601>(word(attribute, 0), word(bottom_row, right_column));
 }
 
-uint8_t equipment_byte() { return bios_data<uint8_t>(0x10); }
+uint8_t equipment_byte() { return bios_data<uint8_t, 0x10>(); }
 
 void set_equipment_byte(uint8_t value) {
     asm volatile("pushw $0x40\n\tpopw %%fs\n\tmovb %0, %%fs:0x10" ::"q"(value) : "memory");
 }
 
-uint16_t page_offset() { return bios_data<uint16_t>(0x4E); }
+uint16_t page_offset() { return bios_data<uint16_t, 0x4E>(); }
 
 void put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
-    asm volatile("movw %0, %%fs\n\tmovw %1, %%fs:(%2)" ::"r"(segment), "r"(cell), "r"(uint32_t{offset}) : "memory");
+    asm volatile("movw %0, %%fs\n\tmovw %1, %%fs:(%2)" ::"r"(segment), "r"(cell), "b"(offset) : "memory");  // BX: a 16-bit address
 }
 
 }  // namespace dos

@@ -83,7 +83,7 @@ uint8_t environment_byte(uint16_t offset) {
     uint16_t segment = *reinterpret_cast<uint16_t*>(psp + 0x2C);
     if (segment == 0) return 0;
     uint8_t value;
-    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(uint32_t{offset}));
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "b"(offset));  // BX: a 16-bit address
     return value;
 }
 
