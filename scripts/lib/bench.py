@@ -268,6 +268,7 @@ def main(build):
             dirs = {names: [run.result() for run in runs] for names, runs in jobs.items()}
             calls = {names: [run.result() for run in runs] for names, runs in fd_calls.items()}
             own_and_calls = [run.result() for run in same_run]
+            one_run_ratios = [own / needed for own, needed in own_and_calls]
 
     map_says = "" if block == parts.kept else f" (the map makes it {parts.kept:,})"
     read = cycles(pass_times.read_cost(logs[SIZES[-1]][1]))
@@ -334,13 +335,12 @@ def main(build):
                  "the job's two opens, two closes, its reads, its first search and its deletion, each "
                  "timed alone in a run of the same listing (CALLTIME /A). Medians of "
                  f"{RUNS} runs, the range after them.", ""]
-        same = sorted(own / needed for own, needed in own_and_calls)
         rows += [f"| FreeDOS: {CALLS_TARGET_NAMES:,} names, both sides from one run | the program's own time "
                  f"| calls it cannot do without | what the program adds | own/calls |", "|---|---|---|---|---|",
                  f"| {RUNS} runs | {spread([ms(own) for own, _ in own_and_calls], '{:,.2f}')} ms | "
                  f"{spread([ms(needed) for _, needed in own_and_calls], '{:,.2f}')} ms | "
                  f"{spread([ms(own - needed) for own, needed in own_and_calls], '{:,.2f}')} ms | "
-                 f"{spread(same, '{:.2f}')} |", "",
+                 f"{spread(one_run_ratios, '{:.2f}')} |", "",
                  "Each run times the job with every DOS call stamped (CALLTIME /A) and then loads and "
                  "ends the file of the program's size in the same session: both sides meet the same "
                  "disk at the same moment. QEMU's emulated disk answers at the host's pace, so calls "
@@ -367,7 +367,7 @@ def main(build):
                     f"{mark(max(counting, picking) <= FD_RATIO_TARGET)} counting {counting:.2f}, "
                     f"picking {picking:.2f} |")
     if freedos:
-        ratio = median(own / needed for own, needed in own_and_calls)
+        ratio = median(one_run_ratios)
         rows.append(f"| FreeDOS: own time ≤ {CALLS_TARGET} × the calls it cannot do without at "
                     f"{CALLS_TARGET_NAMES:,} names (median of one-run ratios) | {mark(ratio <= CALLS_TARGET)} {ratio:.2f} |")
     table = "\n".join(rows) + "\n"
